@@ -1,0 +1,139 @@
+#include "FileNameHelper.h"
+
+#include <QtTest>
+
+class TestFileNameHelper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void makeOutputName_data();
+    void makeOutputName();
+    void splitArtistTitle_data();
+    void splitArtistTitle();
+
+private:
+    FileNameHelper helper;
+};
+
+void TestFileNameHelper::makeOutputName_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("keepMp4");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList none;
+    QTest::newRow("page file taken twice")
+        << QStringList{"data.txt", "data(1).txt"} << "data.txt" << false << "data(2).txt";
+    QTest::newRow("page file free") << none << "data.txt" << false << "data.txt";
+    QTest::newRow("title without extension") << none << "Clip" << false << "Clip.mp4";
+    QTest::newRow("mp4 becomes m4a") << none << "Clip.mp4" << false << "Clip.m4a";
+    QTest::newRow("mp4 kept for video") << none << "Clip.mp4" << true << "Clip.mp4";
+    QTest::newRow("dot inside a title") << none << "Mr. Smith" << true << "Mr. Smith.mp4";
+    QTest::newRow("three characters after the dot") << none << "a.xmp4" << false << "a.m4a4";
+    QTest::newRow("counted") << QStringList{"Song.m4a"} << "Song.mp4" << false << "Song(1).m4a";
+    QTest::newRow("counted on") << QStringList{"Song.m4a", "Song(1).m4a"} << "Song.mp4" << false
+                                << "Song(2).m4a";
+    QTest::newRow("video counted") << QStringList{"Song.mp4"} << "Song" << true << "Song(1).mp4";
+    QTest::newRow("nine to ten") << QStringList{"Song(9).m4a"} << "Song(9).mp4" << false
+                                 << "Song(10).m4a";
+    QTest::newRow("text in parentheses")
+        << QStringList{"Song(a).m4a"} << "Song(a).mp4" << false << "Song(a)(1).m4a";
+    QTest::newRow("empty parentheses")
+        << QStringList{"Song().m4a"} << "Song().mp4" << false << "Song()(1).m4a";
+    QTest::newRow("count at the int limit")
+        << QStringList{"S(2147483647).m4a"} << "S(2147483647).mp4" << false << "S(2147483648).m4a";
+
+    // Dots and parentheses of folder names are not the file's.
+    QTest::newRow("dotted folder, video")
+        << none << "Clips.mp4s/Song" << true << "Clips.mp4s/Song.mp4";
+    QTest::newRow("dotted folder, music")
+        << none << "Clips.mp4s/Song" << false << "Clips.mp4s/Song.mp4";
+    QTest::newRow("dotted folder, counted")
+        << QStringList{"my.music/song.m4a"} << "my.music/song.mp4" << false
+        << "my.music/song(1).m4a";
+    QTest::newRow("txt folder") << none << "notes.txt/data" << false << "notes.txt/data.mp4";
+    QTest::newRow("folder with parentheses")
+        << QStringList{"Music (old)/Song.m4a", "Music (old)/Song(1).m4a"} << "Music (old)/Song.mp4"
+        << false << "Music (old)/Song(2).m4a";
+    QTest::newRow("folder with a number in parentheses")
+        << QStringList{"Take (3)/data.txt"} << "Take (3)/data.txt" << false
+        << "Take (3)/data(1).txt";
+    QTest::newRow("backslash separates too")
+        << none << "Clips.mp4s\\Song" << false << "Clips.mp4s\\Song.mp4";
+}
+
+void TestFileNameHelper::makeOutputName() {
+    QFETCH(QStringList, existing);
+    QFETCH(QString, path);
+    QFETCH(bool, keepMp4);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = dir.path() + "/";
+    for (const QString &name : existing) {
+        QVERIFY(QDir().mkpath(QFileInfo(base + name).path()));
+        QFile file(base + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QString result = base + path;
+    helper.makeOutputName(result, keepMp4);
+    QCOMPARE(result, base + expected);
+}
+
+void TestFileNameHelper::splitArtistTitle_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("title");
+
+    const QString unset = "unset";
+    QTest::newRow("full path") << "C:/Music/Band - Song.m4a"
+                               << "Band"
+                               << "Song";
+    QTest::newRow("backslash path") << "C:\\Music\\Band - Song.flv"
+                                    << "Band"
+                                    << "Song";
+    QTest::newRow("space after dash only") << "Artist- Title.mp4"
+                                           << "Artist"
+                                           << "Title";
+    QTest::newRow("space before dash only") << "Artist -Title.mp4"
+                                            << "Artist"
+                                            << "Title";
+    QTest::newRow("no spaces") << "Artist-Title.mp4"
+                               << "Artist"
+                               << "Title";
+    QTest::newRow("one space left out each side") << "A  -  B.m4a"
+                                                  << "A "
+                                                  << " B";
+    QTest::newRow("empty title") << "Band -.m4a"
+                                 << "Band"
+                                 << "";
+    QTest::newRow("other scripts") << "/музика/Гурт - Пісня.m4a"
+                                   << "Гурт"
+                                   << "Пісня";
+    QTest::newRow("dash in a folder only") << "/my-music/Song.m4a" << unset << unset;
+    QTest::newRow("mixed separators") << "C:\\My-Music/Band - Song.m4a"
+                                      << "Band"
+                                      << "Song";
+    QTest::newRow("two dashes") << "Band - Song - Live.m4a" << unset << unset;
+    QTest::newRow("dash first") << "-Song.m4a" << unset << unset;
+    QTest::newRow("four-letter extension") << "Band - Song.flac" << unset << unset;
+    QTest::newRow("no extension") << "Band - Song" << unset << unset;
+    QTest::newRow("dash in the extension") << "Song.a-b" << unset << unset;
+}
+
+void TestFileNameHelper::splitArtistTitle() {
+    QFETCH(QString, name);
+    QFETCH(QString, artist);
+    QFETCH(QString, title);
+
+    QString gotArtist = "unset";
+    QString gotTitle = "unset";
+    helper.splitArtistTitle(name, gotArtist, gotTitle);
+    QCOMPARE(gotArtist, artist);
+    QCOMPARE(gotTitle, title);
+}
+
+QTEST_GUILESS_MAIN(TestFileNameHelper)
+#include "tst_filenamehelper.moc"
