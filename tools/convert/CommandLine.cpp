@@ -1,0 +1,80 @@
+#include "CommandLine.h"
+
+bool CommandLine::parse(const QStringList &arguments) {
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == "-") {
+            files_ << argument;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            mode_ = Mode::Help;
+            return true;
+        } else if (argument == "--info") {
+            mode_ = Mode::Info;
+        } else if (argument == "--cut" || argument.startsWith("--cut=")) {
+            if (hasCut_)
+                return fail(QStringLiteral("--cut given twice"));
+            QString value;
+            if (argument == "--cut") {
+                if (++i == arguments.size())
+                    return fail(QStringLiteral("--cut needs START-STOP"));
+                value = arguments.at(i);
+            } else {
+                value = argument.mid(6);
+            }
+            if (!cut_.parse(value, error_))
+                return false;
+            hasCut_ = true;
+        } else {
+            return fail(QStringLiteral("unknown option %1").arg(argument));
+        }
+    }
+
+    if (mode_ == Mode::Info) {
+        if (hasCut_)
+            return fail(QStringLiteral("--info takes no --cut"));
+        if (files_.size() != 1)
+            return fail(QStringLiteral("--info takes exactly one FILE"));
+    } else if (files_.isEmpty()) {
+        return fail(QStringLiteral("no FILE given"));
+    }
+    return true;
+}
+
+bool CommandLine::fail(const QString &error) {
+    error_ = error;
+    return false;
+}
+
+QString CommandLine::usage() {
+    return QStringLiteral("Usage: clipwren-convert [--cut START-STOP] FILE...\n"
+                          "       clipwren-convert --info FILE.flv\n"
+                          "       clipwren-convert --help\n");
+}
+
+QString CommandLine::help() {
+    return usage() +
+           QStringLiteral(
+               "\n"
+               "Copies the AAC audio of MP4 and FLV files into music files (.m4a).\n"
+               "Whether a FILE is MP4 or FLV is told by its content.\n"
+               "\n"
+               "Each music file is written next to its FILE, named after it with the\n"
+               "extension m4a; an existing file is never replaced: song(1).m4a,\n"
+               "song(2).m4a, ... are taken instead. A FILE named \"Artist - Title.ext\"\n"
+               "gives the artist and title tags.\n"
+               "\n"
+               "  --cut START-STOP  keep only the audio from START to STOP. Each time is\n"
+               "                    MIN:SEC or MIN:SEC.MSEC, where MSEC is written with\n"
+               "                    three digits (milliseconds): 1:30.500-2:00 keeps 1 min\n"
+               "                    30.5 s to 2 min. Precision is 1/100 s. A STOP not\n"
+               "                    after START keeps everything.\n"
+               "  --info FILE.flv   print the audio format of an FLV file.\n"
+               "  --help            print this text.\n"
+               "\n"
+               "Prints one line per FILE: the music file written (or the FILE itself\n"
+               "when nothing was written), a tab, and the converter's message.\n"
+               "Exit status: 0 every FILE converted, 1 some FILE failed, 2 usage error.\n");
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Which converter reads a file: told by its first bytes, by its extension when
+// they say nothing (unreadable or unknown content).
+enum class InputKind { Mp4, Flv };
+
+InputKind detectInputKind(const QString &path);
