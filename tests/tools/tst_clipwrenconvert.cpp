@@ -1,0 +1,354 @@
+#include <QtTest>
+
+// Runs the built clipwren-convert on files made with ffmpeg and reads the music
+// files back with ffprobe.
+class TestClipwrenConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void converts_data();
+    void converts();
+    void neverReplacesAFile();
+    void reportsFailures_data();
+    void reportsFailures();
+    void usageErrors_data();
+    void usageErrors();
+    void help();
+    void info_data();
+    void info();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    struct Probe {
+        QStringList streams; // "codec_type/codec_name/sample_rate"
+        QString title;
+        QString artist;
+        QStringList packets; // "size,hash"
+    };
+
+    Run convert(const QString &workDir, const QStringList &arguments);
+    bool tool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+    Probe probe(const QString &path);
+    QString source(const QString &name) const { return sources.filePath(name); }
+    QString copied(const QTemporaryDir &dir, const QString &sourceName, const QString &name);
+
+    QTemporaryDir sources;
+};
+
+bool TestClipwrenConvert::tool(const QString &program, const QStringList &arguments,
+                               QByteArray *out) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+        return false;
+    }
+    if (out)
+        *out = process.readAllStandardOutput();
+    return true;
+}
+
+TestClipwrenConvert::Run TestClipwrenConvert::convert(const QString &workDir,
+                                                      const QStringList &arguments) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(CLIPWREN_CONVERT, arguments);
+    Run run;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+TestClipwrenConvert::Probe TestClipwrenConvert::probe(const QString &path) {
+    Probe result;
+    QByteArray json;
+    if (!tool("ffprobe",
+              {"-v", "error", "-of", "json", "-show_entries",
+               "stream=codec_type,codec_name,sample_rate:format_tags=title,artist", path},
+              &json))
+        return result;
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    for (const QJsonValue &stream : root["streams"].toArray()) {
+        const QJsonObject s = stream.toObject();
+        result.streams << s["codec_type"].toString() + "/" + s["codec_name"].toString() + "/" +
+                              s["sample_rate"].toString();
+    }
+    const QJsonObject tags = root["format"].toObject()["tags"].toObject();
+    result.title = tags["title"].toString();
+    result.artist = tags["artist"].toString();
+
+    // JSON, because the packet side data of MP4 input breaks the lines of flat formats.
+    QByteArray packets;
+    if (tool("ffprobe",
+             {"-v", "error", "-of", "json", "-select_streams", "a:0", "-show_entries",
+              "packet=size,data_hash", "-show_data_hash", "MD5", path},
+             &packets)) {
+        for (const QJsonValue &packet : QJsonDocument::fromJson(packets)["packets"].toArray()) {
+            const QJsonObject p = packet.toObject();
+            result.packets << p["size"].toString() + "," + p["data_hash"].toString();
+        }
+    }
+    return result;
+}
+
+QString TestClipwrenConvert::copied(const QTemporaryDir &dir, const QString &sourceName,
+                                    const QString &name) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::copy(source(sourceName), path);
+    return path;
+}
+
+void TestClipwrenConvert::initTestCase() {
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() ||
+        QStandardPaths::findExecutable("ffprobe").isEmpty())
+        QSKIP("ffmpeg and ffprobe are needed");
+    QVERIFY(sources.isValid());
+
+    // Noise gives AAC packets of varying sizes, so that a shifted range shows.
+    const QStringList video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"};
+    QVERIFY(
+        tool("ffmpeg", QStringList{"-v", "error", "-y"} + video +
+                           QStringList{"-f", "lavfi", "-i", "anoisesrc=r=44100:a=0.3", "-ac", "2",
+                                       "-t", "6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+                                       "aac", "-b:a", "128k", source("av.mp4")}));
+    QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-i", source("av.mp4"), "-c", "copy", "-f", "flv",
+                            source("av.flv")}));
+    QVERIFY(tool("ffmpeg", QStringList{"-v", "error", "-y"} + video +
+                               QStringList{"-f", "lavfi", "-i", "anoisesrc=r=22050:a=0.3", "-ac",
+                                           "1", "-t", "2", "-c:v", "flv1", "-c:a", "libmp3lame",
+                                           "-f", "flv", source("mp3.flv")}));
+    QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-i", source("av.mp4"), "-vn", "-c", "copy", "-f",
+                            "flv", source("audioonly.flv")}));
+    QFile text(source("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("hello world, no media in here\n");
+    text.close();
+    QFile zeros(source("zeros.bin"));
+    QVERIFY(zeros.open(QIODevice::WriteOnly));
+    zeros.write(QByteArray(4096, '\0'));
+}
+
+void TestClipwrenConvert::converts_data() {
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<QStringList>("cut");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("title");
+
+    const QStringList whole;
+    const QStringList cut{"--cut", "0:01.500-0:03.250"};
+    QTest::newRow("mp4 whole") << "av.mp4"
+                               << "Band - Song.mp4" << whole << "Band - Song.m4a"
+                               << "Band"
+                               << "Song";
+    QTest::newRow("mp4 cut") << "av.mp4"
+                             << "Band - Song.mp4" << cut << "Band - Song.m4a"
+                             << "Band"
+                             << "Song";
+    QTest::newRow("flv whole") << "av.flv"
+                               << "clip.flv" << whole << "clip.m4a"
+                               << ""
+                               << "";
+    QTest::newRow("flv cut") << "av.flv"
+                             << "clip.flv" << QStringList{"--cut=0:01.500-0:03.250"} << "clip.m4a"
+                             << ""
+                             << "";
+    QTest::newRow("mp4 named .flv") << "av.mp4"
+                                    << "disguised.flv" << whole << "disguised.m4a"
+                                    << ""
+                                    << "";
+    QTest::newRow("flv named .mp4") << "av.flv"
+                                    << "disguised.mp4" << whole << "disguised.m4a"
+                                    << ""
+                                    << "";
+    QTest::newRow("cyrillic name") << "av.mp4"
+                                   << "Гурт - Пісня.mp4" << whole << "Гурт - Пісня.m4a"
+                                   << "Гурт"
+                                   << "Пісня";
+    QTest::newRow("japanese name, flv") << "av.flv"
+                                        << "歌手 - 曲.flv" << whole << "歌手 - 曲.m4a"
+                                        << "歌手"
+                                        << "曲";
+    QTest::newRow("no dot in the file name") << "av.mp4"
+                                             << "my.videos/clip" << whole << "my.videos/clip.m4a"
+                                             << ""
+                                             << "";
+    QTest::newRow("dotted folder") << "av.mp4"
+                                   << "my.videos/A - B.mp4" << whole << "my.videos/A - B.m4a"
+                                   << "A"
+                                   << "B";
+}
+
+void TestClipwrenConvert::converts() {
+    QFETCH(QString, sourceName);
+    QFETCH(QString, inputName);
+    QFETCH(QStringList, cut);
+    QFETCH(QString, outputName);
+    QFETCH(QString, artist);
+    QFETCH(QString, title);
+
+    QTemporaryDir dir;
+    copied(dir, sourceName, inputName);
+    const Run run = convert(dir.path(), cut + QStringList{inputName});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), outputName + "\tConversion successful !\n");
+
+    const Probe in = probe(source(sourceName));
+    const Probe out = probe(dir.filePath(outputName));
+    QCOMPARE(out.streams, QStringList{"audio/aac/44100"});
+    QCOMPARE(out.artist, artist);
+    QCOMPARE(out.title, title);
+    QVERIFY(!in.packets.isEmpty());
+
+    if (cut.isEmpty()) {
+        QCOMPARE(out.packets, in.packets);
+        return;
+    }
+    // The kept packets are one run of the source's, from about 1.5 s to about 3.25 s
+    // (a packet is 1024 samples, 23.2 ms; both converters keep the packet in which
+    // a cut time falls).
+    const qsizetype first = in.packets.indexOf(out.packets.value(0));
+    QVERIFY(first >= 0);
+    QCOMPARE(out.packets, in.packets.mid(first, out.packets.size()));
+    const double packetSeconds = 1024.0 / 44100;
+    QVERIFY2(qAbs(first * packetSeconds - 1.5) < 3 * packetSeconds,
+             qPrintable(QString::number(first)));
+    const double end = (first + out.packets.size()) * packetSeconds;
+    QVERIFY2(qAbs(end - 3.25) < 3 * packetSeconds, qPrintable(QString::number(end)));
+}
+
+void TestClipwrenConvert::neverReplacesAFile() {
+    QTemporaryDir dir;
+    copied(dir, "av.mp4", "song.mp4");
+    copied(dir, "av.flv", "song.flv");
+    QFile existing(dir.filePath("song.m4a"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    const Run run = convert(dir.path(), {"song.mp4", "song.flv", "song.mp4"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), "song(1).m4a\tConversion successful !\n"
+                                         "song(2).m4a\tConversion successful !\n"
+                                         "song(3).m4a\tConversion successful !\n");
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("keep me"));
+    QCOMPARE(probe(dir.filePath("song(2).m4a")).packets, probe(source("av.flv")).packets);
+}
+
+void TestClipwrenConvert::reportsFailures_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("missing mp4") << QStringList{"missing.mp4"}
+                                 << "missing.mp4\tUnable to read input MP4 file !\n";
+    QTest::newRow("missing flv") << QStringList{"missing.flv"}
+                                 << "missing.flv\tUnable to read input FLV file !\n";
+    QTest::newRow("mp3 in flv") << QStringList{"mp3.flv"}
+                                << "mp3.flv\tMusic format in FLV is not AAC !\n";
+    QTest::newRow("audio-only flv")
+        << QStringList{"audioonly.flv"} << "audioonly.flv\tCorrupted FLV file !\n";
+    QTest::newRow("text file") << QStringList{"notes.txt"}
+                               << "notes.txt\tError parsing MP4 file !\n";
+    QTest::newRow("zeros named flv")
+        << QStringList{"zeros.flv"} << "zeros.flv\tCorrupted FLV file !\n";
+    QTest::newRow("one bad among good") << QStringList{"good.mp4", "missing.mp4", "good.flv"}
+                                        << "good.m4a\tConversion successful !\n"
+                                           "missing.mp4\tUnable to read input MP4 file !\n"
+                                           "good(1).m4a\tConversion successful !\n";
+}
+
+void TestClipwrenConvert::reportsFailures() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    copied(dir, "mp3.flv", "mp3.flv");
+    copied(dir, "audioonly.flv", "audioonly.flv");
+    copied(dir, "notes.txt", "notes.txt");
+    copied(dir, "zeros.bin", "zeros.flv");
+    copied(dir, "av.mp4", "good.mp4");
+    copied(dir, "av.flv", "good.flv");
+
+    const Run run = convert(dir.path(), inputs);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    // A failed conversion leaves no music file behind.
+    const QStringList written = QDir(dir.path()).entryList({"*.m4a"}, QDir::Files);
+    QCOMPARE(written.size(), expected.count("Conversion successful"));
+}
+
+void TestClipwrenConvert::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("cut without value") << QStringList{"--cut"};
+    QTest::newRow("cut without file") << QStringList{"--cut", "0:01-0:02"};
+    QTest::newRow("cut without stop") << QStringList{"--cut", "0:01", "a.mp4"};
+    QTest::newRow("one millisecond digit") << QStringList{"--cut", "0:01.5-0:02", "a.mp4"};
+    QTest::newRow("negative time") << QStringList{"--cut", "-0:01-0:02", "a.mp4"};
+    QTest::newRow("letters") << QStringList{"--cut", "a:01-0:02", "a.mp4"};
+    QTest::newRow("beyond 32 bits") << QStringList{"--cut", "999999999:00-0:02", "a.mp4"};
+    QTest::newRow("cut twice") << QStringList{"--cut", "0:01-0:02", "--cut", "0:03-0:04", "a.mp4"};
+    QTest::newRow("unknown option") << QStringList{"--fast", "a.mp4"};
+    QTest::newRow("info of two files") << QStringList{"--info", "a.flv", "b.flv"};
+    QTest::newRow("info with cut") << QStringList{"--info", "--cut", "0:01-0:02", "a.flv"};
+}
+
+void TestClipwrenConvert::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    copied(dir, "av.mp4", "a.mp4");
+
+    const Run run = convert(dir.path(), arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains("Usage: clipwren-convert"), run.err.constData());
+    QCOMPARE(QDir(dir.path()).entryList({"*.m4a"}, QDir::Files), QStringList());
+}
+
+void TestClipwrenConvert::help() {
+    const Run run = convert(sources.path(), {"--help"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("Usage: clipwren-convert"));
+    QVERIFY(run.out.contains("--cut START-STOP"));
+    QVERIFY(run.out.contains("--info"));
+}
+
+void TestClipwrenConvert::info_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("aac") << "av.flv" << 0
+                         << "File: av.flv\nSound format: Stereo AAC\nSample size: 16 bit\n"
+                            "Sample rate: 44 kHz\n";
+    QTest::newRow("mono mp3") << "mp3.flv" << 0
+                              << "File: mp3.flv\nSound format: Mono MP3\nSample size: 16 bit\n"
+                                 "Sample rate: 22 kHz\n";
+    QTest::newRow("not flv") << "av.mp4" << 1 << "av.mp4\tNot a valid FLV file !\n";
+    QTest::newRow("missing") << "missing.flv" << 1 << "missing.flv\tUnable to read FLV file !\n";
+}
+
+void TestClipwrenConvert::info() {
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+
+    const Run run = convert(sources.path(), {"--info", file});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+}
+
+QTEST_GUILESS_MAIN(TestClipwrenConvert)
+#include "tst_clipwrenconvert.moc"
