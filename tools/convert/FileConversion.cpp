@@ -17,10 +17,11 @@ void run(Converter &converter, const QString &inputPath, const CutRange *cut) {
     QString artist;
     QString title;
     FileNameHelper().splitArtistTitle(inputPath, artist, title);
-    converter.convert(QFile::encodeName(inputPath).constData(),
-                      QFile::encodeName(FileConversion::outputPathFor(inputPath)).constData(),
-                      cut ? cut->start() : 0, cut ? cut->stop() : 0, cut != nullptr,
-                      title.toUtf8().constData(), artist.toUtf8().constData());
+    converter.convert(
+        FileConversion::converterPath(inputPath).constData(),
+        FileConversion::converterPath(FileConversion::outputPathFor(inputPath)).constData(),
+        cut ? cut->start() : 0, cut ? cut->stop() : 0, cut != nullptr, title.toUtf8().constData(),
+        artist.toUtf8().constData());
 }
 
 } // namespace
@@ -42,7 +43,7 @@ FileConversion::FileConversion(const QString &inputPath, const CutRange *cut) {
         message_ = ConverterMessages::mp4Result(result);
     }
     succeeded_ = result == 1;
-    reportedPath_ = succeeded_ ? QByteArray::fromStdString(written) : QFile::encodeName(inputPath);
+    reportedPath_ = succeeded_ ? QByteArray::fromStdString(written) : converterPath(inputPath);
 }
 
 QString FileConversion::outputPathFor(const QString &inputPath) {
@@ -52,4 +53,12 @@ QString FileConversion::outputPathFor(const QString &inputPath) {
     if (dot < nameStart)
         return inputPath + QLatin1String(".m4a");
     return inputPath.left(dot + 1) + QLatin1String("m4a");
+}
+
+QByteArray FileConversion::converterPath(const QString &path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
 }

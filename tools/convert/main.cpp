@@ -4,36 +4,31 @@
 #include "FlvConverter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 
 namespace {
 
-void writeLine(FILE *stream, const QByteArray &line) {
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fputc('\n', stream);
+void writeLine(const QByteArray &line) {
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
 }
 
 int printFlvInfo(const QString &path) {
     FlvConverter reader;
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = FileConversion::converterPath(path);
     reader.readInfo(bytes.constData());
     if (reader.result() != 1) {
         QString message = ConverterMessages::flvInfoFailure(reader.result());
         if (message.isEmpty())
             message = ConverterMessages::flvResult(reader.result());
-        writeLine(stdout, bytes + '\t' + message.toUtf8());
+        writeLine(bytes + '\t' + message.toUtf8());
         return 1;
     }
-    writeLine(stdout, "File: " + bytes);
-    writeLine(
-        stdout,
-        "Sound format: " +
-            ConverterMessages::flvSoundFormat(reader.isStereo(), reader.soundFormat()).toUtf8());
-    writeLine(stdout,
-              "Sample size: " + ConverterMessages::flvSampleSize(reader.sampleBits()).toUtf8());
-    writeLine(stdout,
-              "Sample rate: " + ConverterMessages::flvSampleRate(reader.rateKHz()).toUtf8());
+    writeLine("File: " + bytes);
+    writeLine("Sound format: " +
+              ConverterMessages::flvSoundFormat(reader.isStereo(), reader.soundFormat()).toUtf8());
+    writeLine("Sample size: " + ConverterMessages::flvSampleSize(reader.sampleBits()).toUtf8());
+    writeLine("Sample rate: " + ConverterMessages::flvSampleRate(reader.rateKHz()).toUtf8());
     return 0;
 }
 
@@ -61,7 +56,7 @@ int main(int argc, char *argv[]) {
     int status = 0;
     for (const QString &file : commandLine.files()) {
         const FileConversion conversion(file, commandLine.hasCut() ? &commandLine.cut() : nullptr);
-        writeLine(stdout, conversion.reportedPath() + '\t' + conversion.message().toUtf8());
+        writeLine(conversion.reportedPath() + '\t' + conversion.message().toUtf8());
         if (!conversion.succeeded())
             status = 1;
     }
