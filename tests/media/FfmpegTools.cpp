@@ -51,6 +51,7 @@ QList<Packet> FfmpegTools::audioPackets(const QString &path) {
             continue;
         Packet packet;
         packet.pts = fields[2].trimmed().toLongLong();
+        packet.duration = fields[3].trimmed().toLongLong();
         packet.size = fields[4].trimmed().toInt();
         packet.hash = fields[5].trimmed();
         packets << packet;

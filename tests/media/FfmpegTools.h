@@ -9,6 +9,7 @@
 // One audio packet as ffmpeg sees it; packets are equal when their bytes are.
 struct Packet {
     qint64 pts = 0;
+    qint64 duration = 0;
     int size = 0;
     QByteArray hash;
     bool operator==(const Packet &other) const { return size == other.size && hash == other.hash; }
