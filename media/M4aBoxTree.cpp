@@ -34,8 +34,12 @@ uint32_t M4aBoxTree::creationStamp() {
 
 void M4aBoxTree::fitTags(const char *title, const char *artist, uint32_t &titleLength,
                          uint32_t &artistLength) {
-    titleLength = fitAtCharacter(title, uint32_t(std::strlen(title)), tagRoom);
-    artistLength = fitAtCharacter(artist, uint32_t(std::strlen(artist)), tagRoom - titleLength);
+    const uint32_t fullTitle = uint32_t(std::strlen(title));
+    titleLength = fitAtCharacter(title, fullTitle, tagRoom);
+    // The artist gives way first: a title that had to be shortened leaves it nothing.
+    artistLength = titleLength < fullTitle ? 0
+                                           : fitAtCharacter(artist, uint32_t(std::strlen(artist)),
+                                                            tagRoom - titleLength);
 }
 
 uint32_t M4aBoxTree::writeHeader(uint8_t *buffer, const char *title, const char *artist,

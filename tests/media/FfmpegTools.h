@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One audio packet as ffmpeg sees it; packets are equal when their bytes are.
+struct Packet {
+    qint64 pts = 0;
+    qint64 duration = 0;
+    int size = 0;
+    QByteArray hash;
+    bool operator==(const Packet &other) const { return size == other.size && hash == other.hash; }
+};
+
+// Runs Debian's ffmpeg and ffprobe: the tests' inputs are real files and their outputs are
+// read by a real demuxer.
+class FfmpegTools {
+public:
+    // Null when both tools are found, else the reason.
+    static QString missing();
+    // ffmpeg -v error -y ARGS; an empty text on success, else ffmpeg's complaint.
+    static QString make(const QStringList &args);
+    // The packets of the first audio stream, in file order, ignoring edit lists so that
+    // every stored sample is listed.
+    static QList<Packet> audioPackets(const QString &path);
+    // ffprobe's streams and format as JSON; an empty object when it cannot read the file.
+    static QJsonObject probe(const QString &path);
+
+private:
+    static bool run(const QString &program, const QStringList &args, QByteArray &out);
+};

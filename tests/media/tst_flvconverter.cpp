@@ -1,0 +1,355 @@
+#include "BoxView.h"
+#include "CountingSource.h"
+#include "FfmpegTools.h"
+#include "FlvConverter.h"
+#include "MemorySink.h"
+#include "MemorySource.h"
+
+#include <QtTest>
+
+namespace {
+using Frames = QList<QByteArray>;
+
+const QByteArray flvHeader = QByteArray::fromHex("464c5601050000000900000000");
+
+QByteArray be24(quint32 value) {
+    const char bytes[3] = {char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 3);
+}
+
+QByteArray tag(char type, quint32 timestamp, const QByteArray &data) {
+    return type + be24(quint32(data.size())) + be24(timestamp) + QByteArray(4, '\0') + data +
+           QByteArray(4, '\0');
+}
+
+QByteArray aacFrame(quint32 timestamp, const QByteArray &frame) {
+    return tag(8, timestamp, "\xAF\x01" + frame);
+}
+
+QByteArray sequenceHeader(quint32 timestamp, const QByteArray &config) {
+    return tag(8, timestamp, QByteArray("\xAF\x00", 2) + config);
+}
+
+struct Output {
+    quint32 result = 0;
+    QByteArray file;
+};
+
+Output convertBytes(const QByteArray &input, quint32 cutStart, quint32 cutEnd, bool cut) {
+    MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+    MemorySink sink;
+    FlvConverter converter;
+    converter.convert(source, sink, cutStart, cutEnd, cut, "Title", "Artist");
+    return {converter.result(), QByteArray(reinterpret_cast<const char *>(sink.bytes().data()),
+                                           qsizetype(sink.bytes().size()))};
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestFlvConverter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readInfo_data();
+    void readInfo();
+    void realFiles_data();
+    void realFiles();
+    void rejectedFilesLeaveNoOutput_data();
+    void rejectedFilesLeaveNoOutput();
+    void tagWalk_data();
+    void tagWalk();
+    void manyFrames();
+    void readsOnlyTagHeadersAndAudio();
+    void nextFreeName();
+    void brokenInputs_data();
+    void brokenInputs();
+
+private:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+};
+
+void TestFlvConverter::initTestCase() {
+    const QString missing = FfmpegTools::missing();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(dir_.isValid());
+    const QStringList video = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4"};
+    const QStringList sine = {"-f", "lavfi", "-i", "sine=frequency=440:duration=4"};
+    const QStringList sine48 = {"-f", "lavfi", "-i",
+                                "sine=frequency=330:sample_rate=48000:duration=4"};
+    const QList<QStringList> inputs = {
+        video + sine + QStringList{"-ac", "2", "-c:v", "flv1", "-c:a", "aac", path("aac.flv")},
+        video + sine48 +
+            QStringList{"-ac", "1", "-c:v", "flv1", "-c:a", "aac", path("aac48mono.flv")},
+        video + sine + QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", path("mp3.flv")},
+        // Audio alone: the header's flags say 4.
+        sine + QStringList{"-c:a", "aac", path("audio_only.flv")},
+    };
+    for (const QStringList &args : inputs) {
+        const QString error = FfmpegTools::make(args);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    QFile empty(path("header_only.flv"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.write(flvHeader);
+}
+
+void TestFlvConverter::readInfo_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("stereo");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("AAC") << "aac.flv" << 1u << 11 << true << 16 << 44;
+    QTest::newRow("MP3") << "mp3.flv" << 1u << 3 << false << 16 << 44;
+    QTest::newRow("no tags") << "header_only.flv" << 1u << 0 << true << 0 << 0;
+    QTest::newRow("audio only header") << "audio_only.flv" << 5u << 0 << true << 0 << 0;
+    QTest::newRow("missing file") << "absent.flv" << 3u << 0 << true << 0 << 0;
+}
+
+void TestFlvConverter::readInfo() {
+    QFETCH(QString, input);
+    QFETCH(quint32, result);
+    QFETCH(int, format);
+    QFETCH(bool, stereo);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    FlvConverter converter;
+    converter.readInfo(QFile::encodeName(path(input)).constData());
+    QCOMPARE(converter.result(), result);
+    QCOMPARE(converter.soundFormat(), format);
+    QCOMPARE(converter.isStereo(), stereo);
+    QCOMPARE(converter.sampleBits(), bits);
+    QCOMPARE(converter.rateKHz(), rate);
+}
+
+void TestFlvConverter::realFiles_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("whole") << "aac.flv" << 0u << 0u << false << 44100 << 2;
+    QTest::newRow("cut") << "aac.flv" << 100u << 250u << true << 44100 << 2;
+    // The stream's own configuration, although its header lies before the cut.
+    QTest::newRow("48 kHz mono") << "aac48mono.flv" << 0u << 0u << false << 48000 << 1;
+    QTest::newRow("48 kHz mono, cut") << "aac48mono.flv" << 120u << 300u << true << 48000 << 1;
+}
+
+void TestFlvConverter::realFiles() {
+    QFETCH(QString, input);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(bool, cut);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    const QString output = path(QString("%1 %2.m4a").arg(input).arg(cutStart));
+    FlvConverter converter;
+    converter.convert(QFile::encodeName(path(input)).constData(),
+                      QFile::encodeName(output).constData(), cutStart, cutEnd, cut, "Caf\xC3\xA9",
+                      "The Band");
+    QCOMPARE(converter.result(), 1u);
+    QCOMPARE(QFile::decodeName(converter.outputPath().c_str()), output);
+
+    const QJsonObject probe = FfmpegTools::probe(output);
+    const QJsonArray streams = probe["streams"].toArray();
+    QCOMPARE(streams.size(), 1);
+    const QJsonObject stream = streams[0].toObject();
+    QCOMPARE(stream["codec_name"].toString(), QString("aac"));
+    QCOMPARE(stream["sample_rate"].toString().toInt(), rate);
+    QCOMPARE(stream["channels"].toInt(), channels);
+    const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Caf\u00E9"));
+    QCOMPARE(tags["artist"].toString(), QString("The Band"));
+
+    QList<Packet> expected;
+    for (const Packet &packet : FfmpegTools::audioPackets(path(input)))
+        if (!cut || (packet.pts >= cutStart * 10 && packet.pts <= cutEnd * 10))
+            expected << packet;
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(FfmpegTools::audioPackets(output), expected);
+    // Every AAC frame lasts 1024 samples, and so does the file.
+    QCOMPARE(stream["duration_ts"].toVariant().toLongLong(), expected.size() * 1024);
+}
+
+void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<quint32>("result");
+    QTest::newRow("MP3 audio") << "mp3.flv" << 4u;
+    QTest::newRow("audio only header") << "audio_only.flv" << 5u;
+    QTest::newRow("missing input") << "absent.flv" << 3u;
+}
+
+void TestFlvConverter::rejectedFilesLeaveNoOutput() {
+    QFETCH(QString, input);
+    QFETCH(quint32, result);
+    QTemporaryDir folder;
+    FlvConverter converter;
+    converter.convert(QFile::encodeName(path(input)).constData(),
+                      QFile::encodeName(folder.filePath("out.m4a")).constData(), 0, 0, false, "",
+                      "");
+    QCOMPARE(converter.result(), result);
+    QVERIFY(converter.outputPath().empty());
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestFlvConverter::tagWalk_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<Frames>("frames");
+    QTest::addColumn<quint32>("timescale");
+
+    const QByteArray config48 = QByteArray::fromHex("1190");
+    QByteArray frames;
+    for (quint32 ms = 1000; ms <= 3000; ms += 500)
+        frames += aacFrame(ms, QByteArray(int(ms / 100), char(ms / 100)));
+    const Frames all = {QByteArray(10, 10), QByteArray(15, 15), QByteArray(20, 20),
+                        QByteArray(25, 25), QByteArray(30, 30)};
+    const QByteArray video = tag(9, 1200, QByteArray(5000, 'v'));
+
+    QTest::newRow("no tags") << flvHeader << 0u << 0u << 1u << Frames() << 44100u;
+    QTest::newRow("all frames, video skipped")
+        << flvHeader + sequenceHeader(0, config48) + video + frames << 0u << 0u << 1u << all
+        << 48000u;
+    QTest::newRow("both ends included") << flvHeader + sequenceHeader(0, config48) + frames << 150u
+                                        << 250u << 1u << all.mid(1, 3) << 48000u;
+    QTest::newRow("configuration after the frames")
+        << flvHeader + frames + sequenceHeader(4000, config48) << 0u << 100u << 1u << all.mid(0, 1)
+        << 48000u;
+    QTest::newRow("seven-byte configuration")
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("119056E500")) + frames << 0u << 100u
+        << 1u << all.mid(0, 1) << 48000u;
+    QTest::newRow("three-byte configuration ignored")
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("11")) + frames << 0u << 100u << 1u
+        << all.mid(0, 1) << 44100u;
+    QTest::newRow("end before start")
+        << flvHeader + frames << 250u << 150u << 1u << Frames() << 44100u;
+    QTest::newRow("MP3 after AAC")
+        << flvHeader + frames + tag(8, 3100, "\x2F\xFF\xFB") << 0u << 0u << 4u << Frames() << 0u;
+    QTest::newRow("MP3 outside the cut")
+        << flvHeader + tag(8, 0, "\x2F\xFF\xFB") + frames << 100u << 300u << 1u << all << 44100u;
+    QTest::newRow("empty audio tag")
+        << flvHeader + tag(8, 1000, "") + frames << 0u << 0u << 1u << all << 44100u;
+    QTest::newRow("last tag reaches past the end")
+        << flvHeader + frames + aacFrame(3500, QByteArray(40, 'x')).left(30) << 0u << 0u << 1u
+        << all << 44100u;
+    QTest::newRow("tag header cut short")
+        << flvHeader + frames + QByteArray("\x08\x00", 2) << 0u << 0u << 1u << all << 44100u;
+    QTest::newRow("video flag only") << QByteArray::fromHex("464c5601010000000900000000") + frames
+                                     << 0u << 0u << 5u << Frames() << 0u;
+}
+
+void TestFlvConverter::tagWalk() {
+    QFETCH(QByteArray, input);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(quint32, result);
+    QFETCH(Frames, frames);
+    QFETCH(quint32, timescale);
+    const Output out = convertBytes(input, cutStart, cutEnd, cutStart != 0 || cutEnd != 0);
+    QCOMPARE(out.result, result);
+    if (result != 1) {
+        QVERIFY(out.file.isEmpty());
+        return;
+    }
+    const BoxView view(out.file);
+    const quint32 n = quint32(frames.size());
+    const qsizetype header = 8 * n + 2853;
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 20), timescale);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 24), n * 1024);
+    QList<quint32> sizes{n};
+    for (const QByteArray &frame : frames)
+        sizes << quint32(frame.size());
+    QCOMPARE(BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stsz")), sizes);
+    QCOMPARE(BoxView::u32(out.file, header - 8), quint32(frames.join().size() + 8));
+    QCOMPARE(out.file.mid(header - 4, 4), QByteArray("mdat"));
+    QCOMPARE(out.file.mid(header, out.file.size() - header - 24), frames.join());
+    QCOMPARE(out.file.size(), header + frames.join().size() + 24);
+}
+
+void TestFlvConverter::manyFrames() {
+    // Ten minutes and more of audio: no fixed table limits the frame count.
+    QByteArray input = flvHeader;
+    const int count = 30000;
+    for (int i = 0; i < count; ++i)
+        input += aacFrame(quint32(i) * 23, QByteArray(3, char(i)));
+    const Output out = convertBytes(input, 0, 0, false);
+    QCOMPARE(out.result, 1u);
+    const BoxView view(out.file);
+    const QList<quint32> stco = BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stco"));
+    QCOMPARE(stco.size(), count + 1);
+    QCOMPARE(stco.last(), quint32(8 * count + 2853 + 3 * (count - 1)));
+    QCOMPARE(out.file.size(), 8 * count + 2853 + 3 * count + 24);
+}
+
+void TestFlvConverter::readsOnlyTagHeadersAndAudio() {
+    const QByteArray input = readAll(path("aac.flv"));
+    CountingSource source(reinterpret_cast<const uint8_t *>(input.constData()),
+                          size_t(input.size()));
+    MemorySink sink;
+    FlvConverter converter;
+    converter.convert(source, sink, 0, 0, false, "", "");
+    QCOMPARE(converter.result(), 1u);
+    const QList<Packet> audio = FfmpegTools::audioPackets(path("aac.flv"));
+    qint64 audioBytes = 0;
+    for (const Packet &packet : audio)
+        audioBytes += packet.size;
+    // 100 video frames, the audio frames and a few other tags, 15 bytes of header each.
+    const qint64 tags = 100 + audio.size() + 4;
+    QVERIFY2(qint64(source.bytesRead) <= audioBytes + 15 * tags + 9,
+             qPrintable(QString("read %1 of %2 bytes").arg(source.bytesRead).arg(input.size())));
+}
+
+void TestFlvConverter::nextFreeName() {
+    QCOMPARE(FlvConverter::nextFreeName("Music (old)/Song(7).m4a"), "Music (old)/Song(8).m4a");
+}
+
+void TestFlvConverter::brokenInputs_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("AAC") << "aac.flv";
+    QTest::newRow("MP3") << "mp3.flv";
+}
+
+void TestFlvConverter::brokenInputs() {
+    QFETCH(QString, input);
+    const QByteArray original = readAll(path(input));
+    const QList<Packet> packets = FfmpegTools::audioPackets(path(input));
+    for (qsizetype length = 0; length < original.size(); length += original.size() / 41 + 1) {
+        const Output out = convertBytes(original.left(length), 0, 0, false);
+        QVERIFY(out.result == 1 || out.result == 4 || out.result == 5);
+    }
+    // Tag headers near the front set to values that break sizes, types and timestamps.
+    for (qsizetype at = 9; at < qMin<qsizetype>(original.size(), 3000); ++at) {
+        for (char value : {'\x00', '\xFF', '\x08'}) {
+            QByteArray copy = original;
+            copy[at] = value;
+            const Output out = convertBytes(copy, 0, 300, true);
+            QVERIFY(out.result == 1 || out.result == 4 || out.result == 5);
+        }
+    }
+    if (packets.isEmpty() || input != "aac.flv")
+        return;
+    // A file cut short keeps the frames of the tags that are whole.
+    const Output half = convertBytes(original.left(original.size() / 2), 0, 0, false);
+    QCOMPARE(half.result, 1u);
+    QFile file(path("half.m4a"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(half.file);
+    file.close();
+    const QList<Packet> kept = FfmpegTools::audioPackets(file.fileName());
+    QVERIFY(!kept.isEmpty() && kept.size() < packets.size());
+    QCOMPARE(kept, packets.mid(0, kept.size()));
+}
+
+QTEST_GUILESS_MAIN(TestFlvConverter)
+#include "tst_flvconverter.moc"
