@@ -66,6 +66,8 @@ private slots:
     void timeFields();
     void captions_data();
     void captions();
+    void creationOrder_data();
+    void creationOrder();
     void tabSizes_data();
     void tabSizes();
     void pictures();
@@ -303,6 +305,75 @@ void TolvikTest::captions() {
     auto *widget = window->findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(captionOf(widget), caption);
+}
+
+// Creation order is the stacking and the Tab-key order of each page.
+void TolvikTest::creationOrder_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("children");
+
+    QTest::newRow("Download") << "tab"
+                              << QStringList{"pbGet",
+                                             "gbStart_2",
+                                             "gbStop_2",
+                                             "cbCut2",
+                                             "cbKeep",
+                                             "leOutputDir",
+                                             "lbInfoDown",
+                                             "lbFolder",
+                                             "rbVideo",
+                                             "rbAudio",
+                                             "lbLink",
+                                             "lbMusVid",
+                                             "scrollAreaDownloads",
+                                             "pushButton",
+                                             "lblmusicimg",
+                                             "label",
+                                             "leVideoLink",
+                                             ""};
+    QTest::newRow("Download start")
+        << "gbStart_2" << QStringList{"lbStartMs_2", "lbStartSec_2", "lbStartMin_2",
+                                      "ptStartMs_2", "ptStartMin_2", "ptStartSec_2"};
+    QTest::newRow("Download stop")
+        << "gbStop_2" << QStringList{"lbStopSec_2", "lbStopMin_2", "lbStopMs_2",
+                                     "ptStopMs_2",  "ptStopMin_2", "ptStopSec_2"};
+    QTest::newRow("MP4") << "tab_4"
+                         << QStringList{"gbCutMP4Converter",     "lbInfoMP4Converter",
+                                        "pbConvertMP4Converter", "pBOpenMP4File",
+                                        "cbCutMP4Converter",     "leInputFileMP4Converter"};
+    QTest::newRow("MP4 cut") << "gbCutMP4Converter" << QStringList{"gbStop_3", "gbStart_3"};
+    QTest::newRow("MP4 stop") << "gbStop_3"
+                              << QStringList{"lbStopSec_3", "lbStopMin_3", "lbStopMs_3",
+                                             "ptStopMs_3",  "ptStopMin_3", "ptStopSec_3"};
+    QTest::newRow("MP4 start") << "gbStart_3"
+                               << QStringList{"lbStartMs_3",  "lbStartSec_3", "lbStartMin_3",
+                                              "ptStartMin_3", "ptStartSec_3", "ptStartMs_3"};
+    QTest::newRow("FLV") << "tab_2" << QStringList{"gbCut",  "pbConvert",  "cbCut",
+                                                   "lbInfo", "pBOpenFile", "gbAudioInfo"};
+    QTest::newRow("FLV cut") << "gbCut" << QStringList{"gbStop", "gbStart"};
+    QTest::newRow("FLV stop") << "gbStop" << QStringList{"lbStopSec", "lbStopMin", "lbStopMs",
+                                                         "ptStopMs",  "ptStopMin", "ptStopSec"};
+    QTest::newRow("FLV start") << "gbStart" << QStringList{"lbStartMs",  "lbStartSec", "lbStartMin",
+                                                           "ptStartMin", "ptStartSec", "ptStartMs"};
+    QTest::newRow("FLV audio") << "gbAudioInfo"
+                               << QStringList{"leSampleSize",  "lbFilelab",    "leSoundformat",
+                                              "lbSampleSize",  "leSampleRate", "lbSampleRate",
+                                              "lbSoundFormat", "leFile"};
+    QTest::newRow("Info") << "tab_3" << QStringList{"lblAuthor",  "label_2",     "lbWeb_2",
+                                                    "lblVersion", "lblProgInfo", "lblHome_2"};
+}
+
+void TolvikTest::creationOrder() {
+    QFETCH(QString, parent);
+    QFETCH(QStringList, children);
+    makeWindow();
+    auto *container = window->findChild<QWidget *>(parent);
+    QVERIFY(container);
+    QStringList names;
+    for (const QWidget *widget :
+         container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        names << widget->objectName();
+    QCOMPARE(names, children);
 }
 
 void TolvikTest::tabSizes_data() {

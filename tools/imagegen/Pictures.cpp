@@ -161,7 +161,8 @@ QImage Pictures::folder() {
     return image;
 }
 
-// Two beamed eighth notes; shown in a 41 x 31 label.
+// Two beamed eighth notes; shown in a 41 x 31 label whose lower edge meets the
+// folder field, so the heads stay clear of the bottom.
 QImage Pictures::music() {
     QImage image = canvas(41, 31);
     QPainter p(&image);
@@ -169,9 +170,9 @@ QImage Pictures::music() {
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     p.drawPolygon(QPolygonF({QPointF(14, 4), QPointF(33, 1), QPointF(33, 6), QPointF(14, 9)}));
-    p.drawRect(QRectF(14, 6, 2.2, 18));
-    p.drawRect(QRectF(30.8, 3, 2.2, 18));
-    for (const QPointF &head : {QPointF(11, 24), QPointF(28, 21)}) {
+    p.drawRect(QRectF(14, 6, 2.2, 15));
+    p.drawRect(QRectF(30.8, 3, 2.2, 15));
+    for (const QPointF &head : {QPointF(11, 21), QPointF(28, 18)}) {
         p.save();
         p.translate(head);
         p.rotate(-22);
@@ -181,53 +182,54 @@ QImage Pictures::music() {
     return image;
 }
 
-// A strip of film with a play mark; shown in a 31 x 31 label.
+// A strip of film with a play mark; shown in a 31 x 31 label. The left margin
+// keeps it clear of the "Video" caption that runs up to the label.
 QImage Pictures::video() {
     QImage image = canvas(31, 31);
     QPainter p(&image);
     smooth(p);
-    QLinearGradient film(0, 4, 0, 27);
+    QLinearGradient film(0, 6, 0, 25);
     film.setColorAt(0, QColor(0x4a, 0x55, 0x60));
     film.setColorAt(1, QColor(0x2b, 0x33, 0x3b));
     p.setPen(Qt::NoPen);
     p.setBrush(film);
-    p.drawRoundedRect(QRectF(1, 4, 29, 23), 3, 3);
+    p.drawRoundedRect(QRectF(6, 6, 24, 19), 3, 3);
     p.setBrush(QColor(0xf4, 0xf6, 0xf8));
-    for (int i = 0; i < 5; ++i) {
-        p.drawRoundedRect(QRectF(3.5 + i * 5.5, 5.5, 3, 2.5), 0.8, 0.8);
-        p.drawRoundedRect(QRectF(3.5 + i * 5.5, 23, 3, 2.5), 0.8, 0.8);
+    for (int i = 0; i < 4; ++i) {
+        p.drawRoundedRect(QRectF(8.5 + i * 5.5, 7.5, 3, 2.5), 0.8, 0.8);
+        p.drawRoundedRect(QRectF(8.5 + i * 5.5, 21, 3, 2.5), 0.8, 0.8);
     }
     p.setBrush(QColor(0xf2, 0xa6, 0x5a));
-    p.drawPolygon(QPolygonF({QPointF(12, 10.5), QPointF(20.5, 15.5), QPointF(12, 20.5)}));
+    p.drawPolygon(QPolygonF({QPointF(15, 11.5), QPointF(22.5, 15.5), QPointF(15, 19.5)}));
     return image;
 }
 
-// Shown unscaled in a 31 x 31 label.
+// Shown unscaled in a 31 x 31 label; the globe leaves room on the right for the
+// link label that starts at the label's right edge.
 QImage Pictures::internet() {
     QImage image = canvas(31, 31);
     QPainter p(&image);
     smooth(p);
-    const QPointF centre(15.5, 15.5);
-    const qreal r = 13.5;
-    QRadialGradient sea(11, 10, 18);
+    const QPointF centre(13.5, 15.5);
+    const qreal r = 11.5;
+    QRadialGradient sea(centre.x() - 4, centre.y() - 5, 16);
     sea.setColorAt(0, QColor(0x9f, 0xd4, 0xf0));
     sea.setColorAt(1, QColor(0x3b, 0x8f, 0xc9));
     p.setPen(Qt::NoPen);
     p.setBrush(sea);
     p.drawEllipse(centre, r, r);
 
-    p.setPen(QPen(ink, 1.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(centre, 6, r);
-    p.drawLine(QPointF(centre.x(), 2), QPointF(centre.x(), 29));
-    p.drawLine(QPointF(2, centre.y()), QPointF(29, centre.y()));
     QPainterPath globe;
     globe.addEllipse(centre, r, r);
     p.setClipPath(globe);
-    p.drawLine(QPointF(2, 9), QPointF(29, 9));
-    p.drawLine(QPointF(2, 22), QPointF(29, 22));
+    p.setPen(QPen(ink, 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 5, r);
+    p.drawLine(QPointF(centre.x(), 0), QPointF(centre.x(), 31));
+    for (qreal dy : {-6.0, 0.0, 6.0})
+        p.drawLine(QPointF(0, centre.y() + dy), QPointF(31, centre.y() + dy));
     p.setClipping(false);
-    p.setPen(QPen(ink, 1.5));
+    p.setPen(QPen(ink, 1.4));
     p.drawEllipse(centre, r, r);
     return image;
 }
