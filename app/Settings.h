@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The user's last Download-tab choices, kept as three lines in "config.dat" in
+// the working folder: "AUDIO=y|n", "DIR=" + output folder, "KEEPFLV=y|n".
+class Settings {
+public:
+    // What a line 1 or line 3 asks for; a line holding neither letter leaves the
+    // control as it is.
+    enum class Flag { Unchanged, Yes, No };
+
+    struct Values {
+        Flag music = Flag::Unchanged;
+        QString outputDir;
+        Flag keepVideo = Flag::Unchanged;
+    };
+
+    // Reads the file, or creates it with the defaults (Music, no folder, do not
+    // keep) when it does not exist. Nothing is returned when the file was just
+    // created, cannot be read or has fewer than three lines; failures are silent.
+    static std::optional<Values> readOrCreate();
+
+    // Replaces the file with the given state. A file that cannot be opened is
+    // skipped silently.
+    static void write(bool music, const QString &outputDir, bool keepVideo);
+};

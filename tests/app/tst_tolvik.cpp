@@ -1,0 +1,522 @@
+#include "OffscreenMain.h"
+#include "Settings.h"
+#include "Tolvik.h"
+#include "WorkingFolder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QByteArray nl = "\r\n";
+#else
+const QByteArray nl = "\n";
+#endif
+
+const QString noFolderHint = QStringLiteral("No folder selected - Using current directory");
+
+QByteArray configBytes() {
+    QFile file(QStringLiteral("config.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeConfig(const QByteArray &bytes) {
+    QFile file(QStringLiteral("config.dat"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The visible text of a label, button, group box or line edit.
+QString captionOf(const QWidget *widget) {
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    return QStringLiteral("<no caption>");
+}
+
+} // namespace
+
+class TolvikTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void linkField();
+    void timeFields_data();
+    void timeFields();
+    void captions_data();
+    void captions();
+    void creationOrder_data();
+    void creationOrder();
+    void tabSizes_data();
+    void tabSizes();
+    void pictures();
+    void missingPictures();
+
+    void missingSettingsCreated();
+    void settingsRestore_data();
+    void settingsRestore();
+    void restoredVideoChoiceAdjustsTab();
+    void unreadableSettingsIgnored();
+    void nonAsciiFolderSurvivesWriteAndRead();
+
+private:
+    void makeWindow();
+    template <class Widget> Widget *child(const char *name);
+
+    std::unique_ptr<WorkingFolder> folder;
+    std::unique_ptr<Tolvik> window;
+};
+
+void TolvikTest::init() {
+    folder = std::make_unique<WorkingFolder>();
+}
+
+void TolvikTest::cleanup() {
+    window.reset();
+    folder.reset();
+}
+
+void TolvikTest::makeWindow() {
+    window = std::make_unique<Tolvik>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+template <class Widget> Widget *TolvikTest::child(const char *name) {
+    auto *widget = window->findChild<Widget *>(QString::fromLatin1(name));
+    if (!widget)
+        qWarning("no %s named %s", Widget::staticMetaObject.className(), name);
+    return widget;
+}
+
+void TolvikTest::startState() {
+    makeWindow();
+    QCOMPARE(window->objectName(), QStringLiteral("Tolvik"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Clipwren"));
+    QCOMPARE(window->size(), QSize(545, 635));
+    QCOMPARE(window->minimumSize(), QSize(545, 635));
+    QCOMPARE(window->maximumSize(), QSize(545, 635));
+
+    auto *tabs = child<QTabWidget>("tabWidget");
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 4);
+    const QStringList tabTexts = {"Download", "(Re)convert MP4 to music file",
+                                  "Convert FLV to music file", "Info"};
+    const char *pages[] = {"tab", "tab_4", "tab_2", "tab_3"};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(tabs->tabText(i), tabTexts.at(i));
+        QCOMPARE(tabs->widget(i)->objectName(), QString::fromLatin1(pages[i]));
+    }
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    QVERIFY(child<QRadioButton>("rbAudio")->isChecked());
+    QVERIFY(!child<QRadioButton>("rbVideo")->isChecked());
+    for (const char *box : {"cbCut2", "cbKeep", "cbCutMP4Converter", "cbCut"})
+        QVERIFY2(!child<QCheckBox>(box)->isChecked(), box);
+    for (const char *enabled : {"cbCut2", "cbKeep", "pbGet", "rbAudio", "rbVideo", "leOutputDir",
+                                "pBOpenMP4File", "pBOpenFile", "cbCutMP4Converter", "cbCut"})
+        QVERIFY2(child<QWidget>(enabled)->isEnabled(), enabled);
+    for (const char *disabled : {"gbStart_2", "gbStop_2", "gbCutMP4Converter", "gbCut",
+                                 "pbConvertMP4Converter", "pbConvert"})
+        QVERIFY2(!child<QWidget>(disabled)->isEnabled(), disabled);
+    for (const char *readOnly : {"leOutputDir", "leInputFileMP4Converter", "leSampleSize",
+                                 "leSoundformat", "leSampleRate", "leFile"})
+        QVERIFY2(child<QLineEdit>(readOnly)->isReadOnly(), readOnly);
+    for (const char *clickable :
+         {"cbCut2", "cbCutMP4Converter", "cbKeep", "pbGet", "rbAudio", "rbVideo"})
+        QCOMPARE(child<QWidget>(clickable)->cursor().shape(), Qt::PointingHandCursor);
+
+    auto *folderButton =
+        child<QWidget>("tab")->findChild<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(folderButton);
+    QCOMPARE(folderButton->geometry(), QRect(460, 100, 60, 50));
+    QCOMPARE(folderButton->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(child<QLineEdit>("leOutputDir")->placeholderText(), noFolderHint);
+}
+
+void TolvikTest::linkField() {
+    makeWindow();
+    auto *link = child<QLineEdit>("leVideoLink");
+    QVERIFY(link);
+    QCOMPARE(link->metaObject()->className(), "LineEditButton");
+    QCOMPARE(link->parentWidget()->objectName(), QStringLiteral("tab"));
+    QCOMPARE(link->geometry(), QRect(100, 55, 411, 30));
+    QCOMPARE(link->font().family(), QStringLiteral("Calibri"));
+    QCOMPARE(link->font().pointSize(), 12);
+    QCOMPARE(link->toolTip(), QStringLiteral("Enter video URL in here"));
+    QVERIFY(link->placeholderText().startsWith(QStringLiteral("https://www.youtube.com/")));
+
+    link->setFocus();
+    link->setText(QString(150, QLatin1Char('x')));
+    QCOMPARE(link->text().size(), 100);
+}
+
+void TolvikTest::timeFields_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QString>("text");
+
+    const struct {
+        const char *name;
+        const char *parent;
+        QPoint position;
+        const char *text;
+    } fields[] = {
+        {"ptStartMs_2", "gbStart_2", {130, 20}, "0"}, {"ptStartMin_2", "gbStart_2", {10, 20}, "0"},
+        {"ptStartSec_2", "gbStart_2", {71, 20}, "0"}, {"ptStopMs_2", "gbStop_2", {130, 20}, "0"},
+        {"ptStopMin_2", "gbStop_2", {10, 20}, "1"},   {"ptStopSec_2", "gbStop_2", {71, 20}, "0"},
+        {"ptStopMs_3", "gbStop_3", {135, 20}, "0"},   {"ptStopMin_3", "gbStop_3", {10, 20}, "1"},
+        {"ptStopSec_3", "gbStop_3", {75, 20}, "0"},   {"ptStartMin_3", "gbStart_3", {10, 20}, "0"},
+        {"ptStartSec_3", "gbStart_3", {75, 20}, "0"}, {"ptStartMs_3", "gbStart_3", {135, 20}, "0"},
+        {"ptStopMs", "gbStop", {135, 20}, "0"},       {"ptStopMin", "gbStop", {10, 20}, "1"},
+        {"ptStopSec", "gbStop", {75, 20}, "0"},       {"ptStartMin", "gbStart", {10, 20}, "0"},
+        {"ptStartSec", "gbStart", {75, 20}, "0"},     {"ptStartMs", "gbStart", {135, 20}, "0"},
+    };
+    for (const auto &f : fields)
+        QTest::newRow(f.name) << QString::fromLatin1(f.name) << QString::fromLatin1(f.parent)
+                              << f.position << QString::fromLatin1(f.text);
+}
+
+void TolvikTest::timeFields() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QPoint, position);
+    QFETCH(QString, text);
+    makeWindow();
+
+    auto *field = window->findChild<QLineEdit *>(name);
+    QVERIFY(field);
+    QCOMPARE(field->parentWidget()->objectName(), parent);
+    QCOMPARE(field->geometry(), QRect(position, QSize(31, 31)));
+    QCOMPARE(field->text(), text);
+    QCOMPARE(field->maxLength(), 2);
+    QCOMPARE(field->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(field->font().family(), QStringLiteral("Calibri"));
+    QCOMPARE(field->font().pointSize(), 12);
+
+    // A third digit is refused, whether typed or set.
+    field->setText(QStringLiteral("123"));
+    QCOMPARE(field->text(), QStringLiteral("12"));
+}
+
+void TolvikTest::captions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+
+    const char *const rows[][2] = {
+        // Download
+        {"pbGet", "Download and convert"},
+        {"gbStart_2", "Start from"},
+        {"lbStartMs_2", "Msec"},
+        {"lbStartSec_2", "Sec"},
+        {"lbStartMin_2", "Min"},
+        {"gbStop_2", "Stop at"},
+        {"lbStopSec_2", "Sec"},
+        {"lbStopMin_2", "Min"},
+        {"lbStopMs_2", "Msec"},
+        {"cbCut2", "Cut"},
+        {"cbKeep", "Keep MP4 file"},
+        {"leOutputDir", ""},
+        {"lbInfoDown", "Enter video URL, make selections and click 'Download and convert'"},
+        {"lbFolder", "Save to:"},
+        {"rbVideo", "Video"},
+        {"rbAudio", "Music"},
+        {"lbLink", "Video URL:"},
+        {"lbMusVid", "Video or music:"},
+        {"pushButton", "Remove finished downloads from list"},
+        {"leVideoLink", ""},
+        // (Re)convert MP4
+        {"gbCutMP4Converter", "Cut details"},
+        {"gbStop_3", "Stop at"},
+        {"lbStopSec_3", "Sec"},
+        {"lbStopMin_3", "Min"},
+        {"lbStopMs_3", "Msec"},
+        {"gbStart_3", "Start from"},
+        {"lbStartMs_3", "Msec"},
+        {"lbStartSec_3", "Sec"},
+        {"lbStartMin_3", "Min"},
+        {"lbInfoMP4Converter", "Select an MP4 file to convert to an audio file"},
+        {"pbConvertMP4Converter", "Convert"},
+        {"pBOpenMP4File", "Select MP4 File"},
+        {"cbCutMP4Converter", "Cut"},
+        {"leInputFileMP4Converter", ""},
+        // Convert FLV
+        {"gbCut", "Cut details"},
+        {"gbStop", "Stop at"},
+        {"lbStopSec", "Sec"},
+        {"lbStopMin", "Min"},
+        {"lbStopMs", "Msec"},
+        {"gbStart", "Start from"},
+        {"lbStartMs", "Msec"},
+        {"lbStartSec", "Sec"},
+        {"lbStartMin", "Min"},
+        {"pbConvert", "Convert"},
+        {"cbCut", "Cut"},
+        {"lbInfo", "Select a FLV file to convert to an audio file"},
+        {"pBOpenFile", "Select FLV File"},
+        {"gbAudioInfo", "Audio information"},
+        {"leSampleSize", "Unknown"},
+        {"lbFilelab", "File"},
+        {"leSoundformat", "Unknown"},
+        {"lbSampleSize", "Sample size"},
+        {"leSampleRate", "Unknown"},
+        {"lbSampleRate", "Sample rate"},
+        {"lbSoundFormat", "Sound format"},
+        {"leFile", "None selected"},
+        // Info
+        {"lblAuthor", "Made by the Clipwren developers"},
+        {"label_2", ""},
+        {"lbWeb_2", "<a href=\"http://clipwren.example.org\">http://clipwren.example.org</a>"},
+        {"lblVersion", "Version: 1.5.2"},
+        {"lblProgInfo", "Program works for Youtube only, other streaming platforms will be "
+                        "supported in future versions"},
+        {"lblHome_2", ""},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromUtf8(row[1]);
+}
+
+void TolvikTest::captions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    makeWindow();
+    auto *widget = window->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(captionOf(widget), caption);
+}
+
+// Creation order is the stacking and the Tab-key order of each page.
+void TolvikTest::creationOrder_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("children");
+
+    QTest::newRow("Download") << "tab"
+                              << QStringList{"pbGet",
+                                             "gbStart_2",
+                                             "gbStop_2",
+                                             "cbCut2",
+                                             "cbKeep",
+                                             "leOutputDir",
+                                             "lbInfoDown",
+                                             "lbFolder",
+                                             "rbVideo",
+                                             "rbAudio",
+                                             "lbLink",
+                                             "lbMusVid",
+                                             "scrollAreaDownloads",
+                                             "pushButton",
+                                             "lblmusicimg",
+                                             "label",
+                                             "leVideoLink",
+                                             ""};
+    QTest::newRow("Download start")
+        << "gbStart_2" << QStringList{"lbStartMs_2", "lbStartSec_2", "lbStartMin_2",
+                                      "ptStartMs_2", "ptStartMin_2", "ptStartSec_2"};
+    QTest::newRow("Download stop")
+        << "gbStop_2" << QStringList{"lbStopSec_2", "lbStopMin_2", "lbStopMs_2",
+                                     "ptStopMs_2",  "ptStopMin_2", "ptStopSec_2"};
+    QTest::newRow("MP4") << "tab_4"
+                         << QStringList{"gbCutMP4Converter",     "lbInfoMP4Converter",
+                                        "pbConvertMP4Converter", "pBOpenMP4File",
+                                        "cbCutMP4Converter",     "leInputFileMP4Converter"};
+    QTest::newRow("MP4 cut") << "gbCutMP4Converter" << QStringList{"gbStop_3", "gbStart_3"};
+    QTest::newRow("MP4 stop") << "gbStop_3"
+                              << QStringList{"lbStopSec_3", "lbStopMin_3", "lbStopMs_3",
+                                             "ptStopMs_3",  "ptStopMin_3", "ptStopSec_3"};
+    QTest::newRow("MP4 start") << "gbStart_3"
+                               << QStringList{"lbStartMs_3",  "lbStartSec_3", "lbStartMin_3",
+                                              "ptStartMin_3", "ptStartSec_3", "ptStartMs_3"};
+    QTest::newRow("FLV") << "tab_2" << QStringList{"gbCut",  "pbConvert",  "cbCut",
+                                                   "lbInfo", "pBOpenFile", "gbAudioInfo"};
+    QTest::newRow("FLV cut") << "gbCut" << QStringList{"gbStop", "gbStart"};
+    QTest::newRow("FLV stop") << "gbStop" << QStringList{"lbStopSec", "lbStopMin", "lbStopMs",
+                                                         "ptStopMs",  "ptStopMin", "ptStopSec"};
+    QTest::newRow("FLV start") << "gbStart" << QStringList{"lbStartMs",  "lbStartSec", "lbStartMin",
+                                                           "ptStartMin", "ptStartSec", "ptStartMs"};
+    QTest::newRow("FLV audio") << "gbAudioInfo"
+                               << QStringList{"leSampleSize",  "lbFilelab",    "leSoundformat",
+                                              "lbSampleSize",  "leSampleRate", "lbSampleRate",
+                                              "lbSoundFormat", "leFile"};
+    QTest::newRow("Info") << "tab_3" << QStringList{"lblAuthor",  "label_2",     "lbWeb_2",
+                                                    "lblVersion", "lblProgInfo", "lblHome_2"};
+}
+
+void TolvikTest::creationOrder() {
+    QFETCH(QString, parent);
+    QFETCH(QStringList, children);
+    makeWindow();
+    auto *container = window->findChild<QWidget *>(parent);
+    QVERIFY(container);
+    QStringList names;
+    for (const QWidget *widget :
+         container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        names << widget->objectName();
+    QCOMPARE(names, children);
+}
+
+void TolvikTest::tabSizes_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("MP4") << 1 << QSize(545, 330);
+    QTest::newRow("FLV") << 2 << QSize(545, 450);
+    QTest::newRow("Info") << 3 << QSize(545, 450);
+}
+
+void TolvikTest::tabSizes() {
+    QFETCH(int, index);
+    QFETCH(QSize, size);
+    makeWindow();
+    auto *tabs = child<QTabWidget>("tabWidget");
+
+    tabs->setCurrentIndex(index);
+    QCOMPARE(window->size(), size);
+    QCOMPARE(window->minimumSize(), size);
+    QCOMPARE(window->maximumSize(), size);
+
+    tabs->setCurrentIndex(0);
+    QCOMPARE(window->size(), QSize(545, 635));
+    QCOMPARE(window->minimumSize(), QSize(545, 635));
+    QCOMPARE(window->maximumSize(), QSize(545, 635));
+}
+
+void TolvikTest::pictures() {
+    WorkingFolder::addPictures();
+    makeWindow();
+    QVERIFY(!window->windowIcon().isNull());
+    for (const char *label : {"lblmusicimg", "label", "label_2", "lblHome_2"})
+        QVERIFY2(!child<QLabel>(label)->pixmap().isNull(), label);
+    for (const char *scaled : {"lblmusicimg", "label", "label_2"})
+        QVERIFY2(child<QLabel>(scaled)->hasScaledContents(), scaled);
+    QVERIFY(!child<QLabel>("lblHome_2")->hasScaledContents());
+
+    auto *folderButton =
+        child<QWidget>("tab")->findChild<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    const QPixmap folderPicture(QStringLiteral("images/folder.png"));
+    QVERIFY(!folderPicture.isNull());
+    QCOMPARE(folderButton->iconSize(), folderPicture.size() * 2);
+}
+
+void TolvikTest::missingPictures() {
+    makeWindow();
+    QVERIFY(window->windowIcon().isNull());
+    for (const char *label : {"lblmusicimg", "label", "label_2", "lblHome_2"})
+        QVERIFY2(child<QLabel>(label)->pixmap().isNull(), label);
+    auto *folderButton =
+        child<QWidget>("tab")->findChild<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(folderButton->icon().isNull());
+    QCOMPARE(folderButton->iconSize(), QSize(0, 0));
+}
+
+void TolvikTest::missingSettingsCreated() {
+    QVERIFY(!QFile::exists(QStringLiteral("config.dat")));
+    makeWindow();
+    QCOMPARE(configBytes(), "AUDIO=y" + nl + "DIR=" + nl + "KEEPFLV=n");
+    QVERIFY(child<QRadioButton>("rbAudio")->isChecked());
+    QCOMPARE(child<QLineEdit>("leOutputDir")->text(), QString());
+    QCOMPARE(child<QLineEdit>("leOutputDir")->placeholderText(), noFolderHint);
+    QVERIFY(!child<QCheckBox>("cbKeep")->isChecked());
+}
+
+void TolvikTest::settingsRestore_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("music");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("keep");
+
+    QTest::newRow("video, folder, keep") << QByteArray("AUDIO=n\nDIR=/home/user/Music/\nKEEPFLV=y")
+                                         << false << "/home/user/Music/" << true;
+    QTest::newRow("music, no folder, drop")
+        << QByteArray("AUDIO=y\nDIR=\nKEEPFLV=n") << true << "" << false;
+    QTest::newRow("two lines apply nothing")
+        << QByteArray("AUDIO=n\nDIR=/home/user/Music/") << true << "" << false;
+    QTest::newRow("two ended lines apply nothing")
+        << QByteArray("AUDIO=n\nDIR=/home/user/Music/\n") << true << "" << false;
+    QTest::newRow("empty file") << QByteArray() << true << "" << false;
+    QTest::newRow("lower-case key, capital Y")
+        << QByteArray("audio=Y\nDIR=\nkeepflv=Y") << true << "" << true;
+    QTest::newRow("capital N selects video")
+        << QByteArray("AUDIO=N\nDIR=\nKEEPFLV=n") << false << "" << false;
+    QTest::newRow("y wins over n") << QByteArray("no=yes\nDIR=\nno=yes") << true << "" << true;
+    QTest::newRow("neither letter changes nothing")
+        << QByteArray("AUDIO=\nDIR=C:\\out\\\nKEEPFLV=1") << true << "C:\\out\\" << false;
+    QTest::newRow("key not compared")
+        << QByteArray("AUDIO=n\nXYZ=/srv/\nKEEPFLV=n") << false << "/srv/" << false;
+    QTest::newRow("DIR= alone") << QByteArray("AUDIO=n\nDIR=\nKEEPFLV=y") << false << "" << true;
+    QTest::newRow("line 2 shorter than the key")
+        << QByteArray("AUDIO=n\nDI\nKEEPFLV=y") << false << "" << true;
+    QTest::newRow("windows line endings")
+        << QByteArray("AUDIO=n\r\nDIR=C:/out/\r\nKEEPFLV=y") << false << "C:/out/" << true;
+}
+
+void TolvikTest::settingsRestore() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, music);
+    QFETCH(QString, folder);
+    QFETCH(bool, keep);
+    writeConfig(file);
+    makeWindow();
+
+    QCOMPARE(child<QRadioButton>("rbAudio")->isChecked(), music);
+    QCOMPARE(child<QRadioButton>("rbVideo")->isChecked(), !music);
+    QCOMPARE(child<QLineEdit>("leOutputDir")->text(), folder);
+    QCOMPARE(child<QCheckBox>("cbKeep")->isChecked(), keep);
+    // Reading never rewrites the file.
+    QCOMPARE(configBytes(), file);
+}
+
+void TolvikTest::restoredVideoChoiceAdjustsTab() {
+    writeConfig("AUDIO=n" + nl + "DIR=" + nl + "KEEPFLV=y");
+    makeWindow();
+    QVERIFY(child<QRadioButton>("rbVideo")->isChecked());
+    QCOMPARE(child<QLabel>("lbInfoDown")->text(),
+             QStringLiteral("Enter video URL, make selections and click 'Download'"));
+    QCOMPARE(child<QPushButton>("pbGet")->text(), QStringLiteral("Download"));
+    for (const char *disabled : {"gbStart_2", "gbStop_2", "cbCut2", "cbKeep"})
+        QVERIFY2(!child<QWidget>(disabled)->isEnabled(), disabled);
+    // Only enabled states change; the stored choice itself stays.
+    QVERIFY(child<QCheckBox>("cbKeep")->isChecked());
+}
+
+void TolvikTest::unreadableSettingsIgnored() {
+    QVERIFY(QDir().mkdir(QStringLiteral("config.dat")));
+    makeWindow();
+    QVERIFY(child<QRadioButton>("rbAudio")->isChecked());
+    QCOMPARE(child<QLineEdit>("leOutputDir")->text(), QString());
+    QVERIFY(!child<QCheckBox>("cbKeep")->isChecked());
+}
+
+void TolvikTest::nonAsciiFolderSurvivesWriteAndRead() {
+    const QString path = QStringLiteral("/home/jürgen/Müsik/日本語 ñ/");
+    Settings::write(false, path, true);
+    QCOMPARE(configBytes(), "AUDIO=n" + nl + "DIR=" + path.toUtf8() + nl + "KEEPFLV=y");
+
+    makeWindow();
+    QVERIFY(child<QRadioButton>("rbVideo")->isChecked());
+    QCOMPARE(child<QLineEdit>("leOutputDir")->text(), path);
+    QVERIFY(child<QCheckBox>("cbKeep")->isChecked());
+}
+
+CLIPWREN_OFFSCREEN_MAIN(TolvikTest)
+#include "tst_tolvik.moc"
