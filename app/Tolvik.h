@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class FlvConverter;
 class LineEditButton;
 class QToolButton;
 class Ui_Tolvik;
@@ -18,8 +19,16 @@ public:
     explicit Tolvik(QWidget *parent = nullptr);
     ~Tolvik() override;
 
+public slots:
+    void on_pBOpenFile_clicked();
+    void on_cbCut_clicked();
+    void on_pbConvert_clicked();
+
 private slots:
     void on_tabWidget_currentChanged(int index);
+    void on_cbCutMP4Converter_clicked();
+    void on_pBOpenMP4File_clicked();
+    void on_pbConvertMP4Converter_clicked();
 
 private:
     void restoreSettings();
@@ -33,6 +42,7 @@ private:
     QSize downloadTabSize;
     QSize flvTabSize;
     QSize mp4TabSize;
+    FlvConverter *flvReader;
     LineEditButton *leVideoLink;
     QToolButton *folderButton;
 };
