@@ -1,0 +1,523 @@
+#include "FfmpegTools.h"
+#include "OffscreenMain.h"
+#include "Tolvik.h"
+#include "WorkingFolder.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Plays the user at the next file dialog: picks the file and opens it, or cancels when the
+// path is empty. Notes what the dialog asked for.
+class FileDialogUser : public QObject {
+public:
+    explicit FileDialogUser(const QString &path) : path_(path) {
+        // Polled, because the dialog only appears inside the click.
+        connect(&poll_, &QTimer::timeout, this, &FileDialogUser::answer);
+        poll_.start(10);
+    }
+
+    bool answered = false;
+    QString caption;
+    QStringList filters;
+
+private:
+    void answer() {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll_.stop();
+        answered = true;
+        caption = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        if (path_.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path_);
+        // What the Open button does.
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    QString path_;
+    QTimer poll_;
+};
+
+// The cut time, in hundredths, of three typed fields starting at first.
+qint64 cutTime(const QStringList &fields, int first) {
+    return fields[first].toInt() * 6000 + fields[first + 1].toInt() * 100 +
+           fields[first + 2].toInt() / 10;
+}
+
+// Kept audio of an MP4 cut: from the packet during which the start falls (one ending
+// exactly there included) to the one during which the end falls.
+QList<Packet> mp4CutPackets(const QList<Packet> &source, qint64 start, qint64 end) {
+    QList<Packet> kept;
+    for (const Packet &packet : source)
+        if (packet.pts + packet.duration >= start && packet.pts <= end)
+            kept << packet;
+    return kept;
+}
+
+// Kept audio of an FLV cut: the tags whose millisecond timestamps lie within it.
+QList<Packet> flvCutPackets(const QList<Packet> &source, qint64 start, qint64 end) {
+    QList<Packet> kept;
+    for (const Packet &packet : source)
+        if (packet.pts >= start && packet.pts <= end)
+            kept << packet;
+    return kept;
+}
+
+// The widgets and dialog texts of one converter tab.
+struct ConverterTab {
+    const char *page;
+    const char *openButton;
+    const char *caption;
+    const char *filter;
+    const char *cutBox;
+    const char *cutGroup;
+    QStringList cutFields; // start minutes, seconds, milliseconds, then the stop's
+    const char *convertButton;
+    const char *message;
+};
+
+const ConverterTab mp4Tab = {
+    "tab_4",
+    "pBOpenMP4File",
+    "Open an MP4 file",
+    "Files (*.mp4)",
+    "cbCutMP4Converter",
+    "gbCutMP4Converter",
+    {"ptStartMin_3", "ptStartSec_3", "ptStartMs_3", "ptStopMin_3", "ptStopSec_3", "ptStopMs_3"},
+    "pbConvertMP4Converter",
+    "lbInfoMP4Converter",
+};
+
+const ConverterTab flvTab = {
+    "tab_2",
+    "pBOpenFile",
+    "Open a FLV file",
+    "Files (*.flv)",
+    "cbCut",
+    "gbCut",
+    {"ptStartMin", "ptStartSec", "ptStartMs", "ptStopMin", "ptStopSec", "ptStopMs"},
+    "pbConvert",
+    "lbInfo",
+};
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class ConverterTabsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void slotOrder();
+
+    void mp4Convert_data();
+    void mp4Convert();
+    void mp4CancelledDialog();
+
+    void invalidCutField_data();
+    void invalidCutField();
+
+    void flvOpenAndConvert_data();
+    void flvOpenAndConvert();
+    void flvFailedOpenKeepsInformation();
+
+private:
+    QString media(const QString &name) const { return media_.filePath(name); }
+    // Copies a test medium into the case's own folder under the given relative name.
+    QString place(const QString &medium, const QString &name);
+    void makeWindow();
+    template <class Widget> Widget *child(const char *name);
+    // Shows the tab and presses its open button, answering the dialog with path (an
+    // empty path cancels).
+    void openWith(const ConverterTab &tab, const QString &path);
+    void click(const char *name);
+    // Checks the cut box and types the six fields.
+    void setCut(const ConverterTab &tab, const QStringList &texts);
+    QString message(const ConverterTab &tab) { return child<QLabel>(tab.message)->text(); }
+
+    QTemporaryDir media_;
+    QList<Packet> longPackets;
+    std::unique_ptr<QTemporaryDir> cases;
+    std::unique_ptr<WorkingFolder> folder;
+    std::unique_ptr<Tolvik> window;
+};
+
+void ConverterTabsTest::initTestCase() {
+    const QString missing = FfmpegTools::missing();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(media_.isValid());
+    // The offscreen platform has no native dialogs; make sure Qt's own one is used.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+
+    const QStringList video = {"-f", "lavfi", "-i", "color=c=black:s=16x16:r=5:d=3"};
+    const QStringList sine = {"-f", "lavfi", "-i", "sine=frequency=440:duration=3"};
+    const QList<QStringList> inputs = {
+        // 150 s of noise at 8 kHz: long enough for a minute-long cut, every packet distinct,
+        // and a time factor of exactly 80 units per hundredth.
+        {"-f", "lavfi", "-i", "anoisesrc=d=150:r=8000:a=0.1:seed=7", "-c:a", "aac", "-b:a", "8k",
+         media("long.mp4")},
+        // ffmpeg marks an FLV as audio and video (flags 5) only when it holds both.
+        video + sine + QStringList{"-ac", "2", "-c:v", "flv1", "-c:a", "aac", media("aac.flv")},
+        video + sine +
+            QStringList{"-ac", "1", "-c:v", "flv1", "-c:a", "libmp3lame", media("mp3.flv")},
+        video + QStringList{"-c:v", "flv1", media("video.flv")},
+    };
+    for (const QStringList &args : inputs) {
+        const QString error = FfmpegTools::make(args);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // Video tags only, under a header that announces audio too.
+    QFile noAudio(media("video.flv"));
+    QVERIFY(noAudio.open(QIODevice::ReadWrite));
+    QVERIFY(noAudio.seek(4));
+    QVERIFY(noAudio.putChar(5));
+    noAudio.close();
+
+    longPackets = FfmpegTools::audioPackets(media("long.mp4"));
+    QVERIFY(longPackets.size() > 1000);
+
+    QFile text(media("notes.flv"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("These are notes, not a video.\n");
+}
+
+void ConverterTabsTest::init() {
+    cases = std::make_unique<QTemporaryDir>();
+    QVERIFY(cases->isValid());
+    folder = std::make_unique<WorkingFolder>();
+}
+
+void ConverterTabsTest::cleanup() {
+    window.reset();
+    folder.reset();
+    cases.reset();
+}
+
+QString ConverterTabsTest::place(const QString &medium, const QString &name) {
+    const QString path = cases->filePath(name);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !QFile::copy(media(medium), path))
+        return QString();
+    return path;
+}
+
+void ConverterTabsTest::makeWindow() {
+    window = std::make_unique<Tolvik>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+template <class Widget> Widget *ConverterTabsTest::child(const char *name) {
+    auto *widget = window->findChild<Widget *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no %s named %s", Widget::staticMetaObject.className(), name);
+    return widget;
+}
+
+void ConverterTabsTest::openWith(const ConverterTab &tab, const QString &path) {
+    child<QTabWidget>("tabWidget")->setCurrentWidget(child<QWidget>(tab.page));
+    FileDialogUser user(path);
+    QTest::mouseClick(child<QPushButton>(tab.openButton), Qt::LeftButton);
+    QVERIFY(user.answered);
+    QCOMPARE(user.caption, QString::fromLatin1(tab.caption));
+    QCOMPARE(user.filters, QStringList{tab.filter});
+}
+
+void ConverterTabsTest::click(const char *name) {
+    auto *button = child<QAbstractButton>(name);
+    QVERIFY2(button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ConverterTabsTest::setCut(const ConverterTab &tab, const QStringList &texts) {
+    click(tab.cutBox);
+    QVERIFY(child<QCheckBox>(tab.cutBox)->isChecked());
+    QVERIFY(child<QGroupBox>(tab.cutGroup)->isEnabled());
+    for (qsizetype i = 0; i < tab.cutFields.size(); ++i) {
+        auto *field = child<QLineEdit>(qPrintable(tab.cutFields[i]));
+        field->clear();
+        QTest::keyClicks(field, texts[i]);
+    }
+}
+
+// The meta-object keeps the slots in their declared order; a merge must not shuffle them.
+void ConverterTabsTest::slotOrder() {
+    const QMetaObject &meta = Tolvik::staticMetaObject;
+    const struct {
+        const char *signature;
+        QMetaMethod::Access access;
+    } expected[] = {
+        {"on_pBOpenFile_clicked()", QMetaMethod::Public},
+        {"on_cbCut_clicked()", QMetaMethod::Public},
+        {"on_pbConvert_clicked()", QMetaMethod::Public},
+        {"on_tabWidget_currentChanged(int)", QMetaMethod::Private},
+        {"on_cbCutMP4Converter_clicked()", QMetaMethod::Private},
+        {"on_pBOpenMP4File_clicked()", QMetaMethod::Private},
+        {"on_pbConvertMP4Converter_clicked()", QMetaMethod::Private},
+    };
+    int previous = -1;
+    for (const auto &slot : expected) {
+        const int index = meta.indexOfSlot(slot.signature);
+        QVERIFY2(index > previous, slot.signature);
+        QCOMPARE(meta.method(index).access(), slot.access);
+        previous = index;
+    }
+    QCOMPARE(meta.method(meta.indexOfSlot("on_pBOpenFile_clicked()")).methodIndex(),
+             meta.methodOffset());
+}
+
+void ConverterTabsTest::mp4Convert_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("cut");
+    QTest::addColumn<QString>("music");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("title");
+
+    const QStringList whole;
+    const QString none;
+    const QString song = "song";
+    QTest::newRow("whole") << "song.mp4" << whole << song << none << none;
+    QTest::newRow("1:00.000 to 2:00.000")
+        << "song.mp4" << QStringList{"1", "0", "0", "2", "0", "0"} << song << none << none;
+    QTest::newRow("stop before start keeps all")
+        << "song.mp4" << QStringList{"2", "0", "0", "1", "0", "0"} << song << none << none;
+    QTest::newRow("tags from the name")
+        << "Artist - Title.mp4" << whole << QString("Artist - Title") << QString("Artist")
+        << QString("Title");
+    QTest::newRow("non-Latin letters")
+        << "Гурт - Пісня 歌.mp4" << whole << QString("Гурт - Пісня 歌") << QString("Гурт")
+        << QString("Пісня 歌");
+    // Typed past the dialog's filter: the dot of the folder must not count.
+    QTest::newRow("dotted folder, no extension")
+        << "my.music/song" << whole << QString("my.music/song") << none << none;
+}
+
+// Two conversions of one file: the second never replaces the first.
+void ConverterTabsTest::mp4Convert() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, cut);
+    QFETCH(QString, music);
+    QFETCH(QString, artist);
+    QFETCH(QString, title);
+
+    const QString input = place("long.mp4", name);
+    QVERIFY(!input.isEmpty());
+    makeWindow();
+    QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
+    openWith(mp4Tab, input);
+    QCOMPARE(child<QLineEdit>("leInputFileMP4Converter")->text(), input);
+    QCOMPARE(message(mp4Tab), QStringLiteral("Ready to convert !"));
+    if (!cut.isEmpty())
+        setCut(mp4Tab, cut);
+
+    const QStringList before = filesIn(QFileInfo(input).path());
+    for (int i = 0; i < 2; ++i) {
+        child<QLabel>(mp4Tab.message)->clear();
+        click(mp4Tab.convertButton);
+        QCOMPARE(message(mp4Tab), QStringLiteral("Conversion successful !"));
+    }
+    const QStringList outputs = {cases->filePath(music + ".m4a"),
+                                 cases->filePath(music + "(1).m4a")};
+    QStringList expectedFiles = before;
+    for (const QString &output : outputs)
+        expectedFiles << QFileInfo(output).fileName();
+    expectedFiles.sort();
+    QCOMPARE(filesIn(QFileInfo(input).path()), expectedFiles);
+
+    // Cut times are hundredths; 8 kHz gives 80 media units per hundredth.
+    QList<Packet> expected = longPackets;
+    if (!cut.isEmpty()) {
+        const qint64 start = cutTime(cut, 0);
+        const qint64 end = cutTime(cut, 3);
+        if (end > start)
+            expected = mp4CutPackets(expected, start * 80, end * 80);
+        QVERIFY(expected.size() > 0);
+    }
+    for (const QString &output : outputs)
+        QCOMPARE(FfmpegTools::audioPackets(output), expected);
+    const QJsonObject tags = FfmpegTools::probe(outputs[0])["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["artist"].toString(), artist);
+    QCOMPARE(tags["title"].toString(), title);
+}
+
+void ConverterTabsTest::mp4CancelledDialog() {
+    makeWindow();
+    openWith(mp4Tab, QString());
+    QCOMPARE(child<QLineEdit>("leInputFileMP4Converter")->text(), QString());
+    QCOMPARE(message(mp4Tab), QStringLiteral("Ready to convert !"));
+    click(mp4Tab.convertButton);
+    QCOMPARE(message(mp4Tab), QStringLiteral("Unable to read input MP4 file !"));
+    QCOMPARE(filesIn(QDir::currentPath()), QStringList{"config.dat"});
+}
+
+void ConverterTabsTest::invalidCutField_data() {
+    QTest::addColumn<bool>("mp4");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("MP4, letters") << true << QStringList{"0", "abc", "0", "1", "0", "0"};
+    QTest::newRow("MP4, empty stop field") << true << QStringList{"1", "0", "0", "2", "0", ""};
+    QTest::newRow("MP4, lone sign") << true << QStringList{"-", "0", "0", "2", "0", "0"};
+    QTest::newRow("FLV, letters") << false << QStringList{"0", "1", "0", "x", "0", "0"};
+    QTest::newRow("FLV, lone sign") << false << QStringList{"0", "1", "0", "0", "+", "0"};
+}
+
+// Nothing is converted and the cut stays as the user left it.
+void ConverterTabsTest::invalidCutField() {
+    QFETCH(bool, mp4);
+    QFETCH(QStringList, texts);
+
+    const ConverterTab &tab = mp4 ? mp4Tab : flvTab;
+    const QString input = place(mp4 ? "long.mp4" : "aac.flv", mp4 ? "song.mp4" : "clip.flv");
+    QVERIFY(!input.isEmpty());
+    makeWindow();
+    openWith(tab, input);
+    setCut(tab, texts);
+    click(tab.convertButton);
+    QCOMPARE(message(tab), QStringLiteral("Enter a valid number"));
+    QVERIFY(child<QCheckBox>(tab.cutBox)->isChecked());
+    QCOMPARE(filesIn(cases->path()), QStringList{QFileInfo(input).fileName()});
+
+    // Without the cut the fields no longer matter.
+    click(tab.cutBox);
+    QVERIFY(!child<QGroupBox>(tab.cutGroup)->isEnabled());
+    click(tab.convertButton);
+    QCOMPARE(message(tab), QStringLiteral("Conversion successful !"));
+    QVERIFY(QFile::exists(cases->filePath(QFileInfo(input).completeBaseName() + ".m4a")));
+}
+
+void ConverterTabsTest::flvOpenAndConvert_data() {
+    QTest::addColumn<QString>("medium");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("cut");
+    QTest::addColumn<QStringList>("information");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("converted");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("title");
+
+    const QString aacFlv = "aac.flv";
+    const QString clip = "clip.flv";
+    const QStringList whole;
+    const QStringList aac = {"Stereo AAC", "16 bit", "44 kHz"};
+    const QString select = "Select a FLV file containing AAC audio";
+    const QString ready = "Ready to convert";
+    const QString success = "Conversion successful !";
+    const QString none;
+    QTest::newRow("AAC stereo 16-bit 44 kHz")
+        << aacFlv << clip << whole << aac << ready << success << none << none;
+    QTest::newRow("AAC, cut 0:01.000 to 0:02.000")
+        << aacFlv << clip << QStringList{"0", "1", "0", "0", "2", "0"} << aac << ready << success
+        << none << none;
+    QTest::newRow("non-Latin letters, tags")
+        << aacFlv << QString("Гурт - Пісня 歌.flv") << whole << aac << ready << success
+        << QString("Гурт") << QString("Пісня 歌");
+    QTest::newRow("MP3 mono") << QString("mp3.flv") << clip << whole
+                              << QStringList{"Mono MP3", "16 bit", "44 kHz"} << select
+                              << QString("Music format in FLV is not AAC !") << none << none;
+    // No audio tag: the reader's initial values, and a music file without frames.
+    QTest::newRow("no audio tags") << QString("video.flv") << clip << whole
+                                   << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"}
+                                   << select << success << none << none;
+    // No information: the fields keep their texts.
+    QTest::newRow("not an FLV") << QString("notes.flv") << clip << whole << QStringList()
+                                << QString("Not a valid FLV file !")
+                                << QString("Corrupted FLV file !") << none << none;
+}
+
+void ConverterTabsTest::flvOpenAndConvert() {
+    QFETCH(QString, medium);
+    QFETCH(QString, name);
+    QFETCH(QStringList, cut);
+    QFETCH(QStringList, information);
+    QFETCH(QString, opened);
+    QFETCH(QString, converted);
+    QFETCH(QString, artist);
+    QFETCH(QString, title);
+
+    const QString input = place(medium, name);
+    QVERIFY(!input.isEmpty());
+    makeWindow();
+    QVERIFY(!child<QPushButton>(flvTab.convertButton)->isEnabled());
+    const char *fields[] = {"leFile", "leSoundformat", "leSampleSize", "leSampleRate"};
+    QStringList shown;
+    for (const char *field : fields)
+        shown << child<QLineEdit>(field)->text();
+    openWith(flvTab, input);
+    QCOMPARE(message(flvTab), opened);
+    QVERIFY(child<QPushButton>(flvTab.convertButton)->isEnabled());
+    // A file that cannot be read leaves the fields as they were.
+    if (!information.isEmpty())
+        shown = QStringList{input} + information;
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(child<QLineEdit>(fields[i])->text(), shown[i]);
+    if (!cut.isEmpty())
+        setCut(flvTab, cut);
+
+    click(flvTab.convertButton);
+    QCOMPARE(message(flvTab), converted);
+    const QString music = cases->filePath(QFileInfo(input).completeBaseName() + ".m4a");
+    const bool written = converted == "Conversion successful !";
+    QCOMPARE(filesIn(cases->path()).size(), written ? 2 : 1);
+    QCOMPARE(QFile::exists(music), written);
+    if (!written || information[0].contains("Unknown"))
+        return;
+
+    QList<Packet> expected = FfmpegTools::audioPackets(input);
+    if (!cut.isEmpty())
+        expected = flvCutPackets(expected, cutTime(cut, 0) * 10, cutTime(cut, 3) * 10);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(FfmpegTools::audioPackets(music), expected);
+    const QJsonObject probe = FfmpegTools::probe(music);
+    const QJsonObject stream = probe["streams"].toArray().first().toObject();
+    QCOMPARE(stream["channels"].toInt(), 2);
+    QCOMPARE(stream["sample_rate"].toString(), QStringLiteral("44100"));
+    const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["artist"].toString(), artist);
+    QCOMPARE(tags["title"].toString(), title);
+}
+
+// A failed read leaves the last good information on screen; converting still runs.
+void ConverterTabsTest::flvFailedOpenKeepsInformation() {
+    const QString input = place("aac.flv", "clip.flv");
+    QVERIFY(!input.isEmpty());
+    makeWindow();
+    openWith(flvTab, input);
+    QCOMPARE(message(flvTab), QStringLiteral("Ready to convert"));
+
+    openWith(flvTab, QString());
+    QCOMPARE(message(flvTab), QStringLiteral("Unable to read FLV file !"));
+    QCOMPARE(child<QLineEdit>("leFile")->text(), input);
+    QCOMPARE(child<QLineEdit>("leSoundformat")->text(), QStringLiteral("Stereo AAC"));
+    QCOMPARE(child<QLineEdit>("leSampleSize")->text(), QStringLiteral("16 bit"));
+    QCOMPARE(child<QLineEdit>("leSampleRate")->text(), QStringLiteral("44 kHz"));
+
+    click(flvTab.convertButton);
+    QCOMPARE(message(flvTab), QStringLiteral("Unable to read input FLV file !"));
+    QCOMPARE(filesIn(cases->path()), QStringList{"clip.flv"});
+}
+
+CLIPWREN_OFFSCREEN_MAIN(ConverterTabsTest)
+#include "tst_convertertabs.moc"
