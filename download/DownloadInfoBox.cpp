@@ -48,9 +48,9 @@ void DownloadInfoBox::setstate(int state) {
     if (!text.isEmpty())
         text.prepend(" - ");
 
-    static const char *const names[] = {"Page download",    "Downloading",    "Converting",
-                                        "Done",             "No links found", "Error converting",
-                                        "Cancelled",        "Error downloading"};
+    static const char *const names[] = {"Page download", "Downloading",      "Converting",
+                                        "Done",          "No links found",   "Error converting",
+                                        "Cancelled",     "Error downloading"};
     if (state == 4 || state == 7)
         text = names[state];
     else if (state >= 0 && state <= 6)
@@ -119,13 +119,21 @@ QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSec
     return text;
 }
 
-void DownloadInfoBox::settitle(QString title) { this->title = title; }
+void DownloadInfoBox::settitle(QString title) {
+    this->title = title;
+}
 
-void DownloadInfoBox::restarttimer() { timer.restart(); }
+void DownloadInfoBox::restarttimer() {
+    timer.restart();
+}
 
-void DownloadInfoBox::clearstatus() { statuslabel->clear(); }
+void DownloadInfoBox::clearstatus() {
+    statuslabel->clear();
+}
 
-void DownloadInfoBox::disablecancel() { cancelbutton->setEnabled(false); }
+void DownloadInfoBox::disablecancel() {
+    cancelbutton->setEnabled(false);
+}
 
 void DownloadInfoBox::cancelslot() {
     cancelbutton->setEnabled(false);

@@ -79,7 +79,9 @@ void Downloader::freeslot(int slot) {
     busy[slot] = false;
 }
 
-void Downloader::setTransferTimeout(int ms) { transferTimeoutMs = ms; }
+void Downloader::setTransferTimeout(int ms) {
+    transferTimeoutMs = ms;
+}
 
 bool Downloader::mayFetch(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
@@ -87,8 +89,7 @@ bool Downloader::mayFetch(const QUrl &url) {
 }
 
 bool Downloader::mayRedirect(const QUrl &from, const QUrl &to) {
-    return mayFetch(to) &&
-           !(from.scheme().toLower() == "https" && to.scheme().toLower() == "http");
+    return mayFetch(to) && !(from.scheme().toLower() == "https" && to.scheme().toLower() == "http");
 }
 
 void Downloader::cancelslot(int slot) {
@@ -170,11 +171,11 @@ void Downloader::downloaddone(int slot) {
         discard(slot, -1);
         return;
     }
-    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (target.isNull()) {
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (target.isEmpty()) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status < 400) {
-            // A redirect status without a usable Location: the file holds no download.
+            // A redirect status without a Location: the file holds no download.
             discard(slot, -1);
             return;
         }
@@ -182,7 +183,7 @@ void Downloader::downloaddone(int slot) {
         report(slot, ++cstate[slot]);
         return;
     }
-    const QUrl next = urls[slot].resolved(target.toUrl());
+    const QUrl next = urls[slot].resolved(target);
     if (redirects[slot] >= maxRedirects || !mayRedirect(urls[slot], next)) {
         discard(slot, -1);
         return;

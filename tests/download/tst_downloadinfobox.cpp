@@ -1,0 +1,12 @@
+#include "DownloadInfoBox.h"
+
+#include <QtTest>
+
+class TestDownloadInfoBox : public QObject {
+    Q_OBJECT
+private slots:
+    void placeholder() {}
+};
+
+QTEST_MAIN(TestDownloadInfoBox)
+#include "tst_downloadinfobox.moc"
