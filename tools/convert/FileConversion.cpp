@@ -5,9 +5,8 @@
 #include "FileNameHelper.h"
 #include "FlvConverter.h"
 #include "InputKind.h"
+#include "MediaPath.h"
 #include "Mp4Converter.h"
-
-#include <QFile>
 
 namespace {
 
@@ -17,11 +16,10 @@ void run(Converter &converter, const QString &inputPath, const CutRange *cut) {
     QString artist;
     QString title;
     FileNameHelper().splitArtistTitle(inputPath, artist, title);
-    converter.convert(
-        FileConversion::converterPath(inputPath).constData(),
-        FileConversion::converterPath(FileConversion::outputPathFor(inputPath)).constData(),
-        cut ? cut->start() : 0, cut ? cut->stop() : 0, cut != nullptr, title.toUtf8().constData(),
-        artist.toUtf8().constData());
+    converter.convert(MediaPath::converterBytes(inputPath).constData(),
+                      MediaPath::converterBytes(MediaPath::musicFileFor(inputPath)).constData(),
+                      cut ? cut->start() : 0, cut ? cut->stop() : 0, cut != nullptr,
+                      title.toUtf8().constData(), artist.toUtf8().constData());
 }
 
 } // namespace
@@ -43,22 +41,6 @@ FileConversion::FileConversion(const QString &inputPath, const CutRange *cut) {
         message_ = ConverterMessages::mp4Result(result);
     }
     succeeded_ = result == 1;
-    reportedPath_ = succeeded_ ? QByteArray::fromStdString(written) : converterPath(inputPath);
-}
-
-QString FileConversion::outputPathFor(const QString &inputPath) {
-    const qsizetype nameStart =
-        qMax(inputPath.lastIndexOf(QLatin1Char('/')), inputPath.lastIndexOf(QLatin1Char('\\'))) + 1;
-    const qsizetype dot = inputPath.lastIndexOf(QLatin1Char('.'));
-    if (dot < nameStart)
-        return inputPath + QLatin1String(".m4a");
-    return inputPath.left(dot + 1) + QLatin1String("m4a");
-}
-
-QByteArray FileConversion::converterPath(const QString &path) {
-#ifdef Q_OS_WIN
-    return path.toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
+    reportedPath_ =
+        succeeded_ ? QByteArray::fromStdString(written) : MediaPath::converterBytes(inputPath);
 }

@@ -2,6 +2,7 @@
 #include "ConverterMessages.h"
 #include "FileConversion.h"
 #include "FlvConverter.h"
+#include "MediaPath.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,7 +16,7 @@ void writeLine(const QByteArray &line) {
 
 int printFlvInfo(const QString &path) {
     FlvConverter reader;
-    const QByteArray bytes = FileConversion::converterPath(path);
+    const QByteArray bytes = MediaPath::converterBytes(path);
     reader.readInfo(bytes.constData());
     if (reader.result() != 1) {
         QString message = ConverterMessages::flvInfoFailure(reader.result());
