@@ -1,0 +1,141 @@
+#include "DownloadInfoBox.h"
+
+#include <QFont>
+#include <QPixmap>
+
+#include <climits>
+
+namespace {
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title, int slot)
+    : QWidget(parent), slot(slot), title(title) {
+    const QFont font("Calibri", 11);
+    titlelabel = makeLabel(this, "titlelabel", QRect(30, 0, 470, 20));
+    titlelabel->setFont(font);
+    progressbar = new QProgressBar(this);
+    progressbar->setObjectName("progressbar");
+    progressbar->setGeometry(5, 25, 450, 20);
+    progressbar->setFont(font);
+    statuslabel = makeLabel(this, "statuslabel", QRect(5, 50, 470, 20));
+    statuslabel->setFont(font);
+    cancelbutton = new QPushButton("Cancel", this);
+    cancelbutton->setObjectName("cancelbutton");
+    cancelbutton->setGeometry(5, 75, 100, 20);
+    cancelbutton->setFont(font);
+    iconlabel = makeLabel(this, "iconlabel", QRect(5, 0, 25, 25));
+    iconlabel->setPixmap(QPixmap("./images/download.png"));
+    iconlabel->setScaledContents(true);
+    timer.start();
+    connect(cancelbutton, &QPushButton::clicked, this, &DownloadInfoBox::cancelslot);
+}
+
+void DownloadInfoBox::setstate(int state) {
+    this->state = state <= 3 ? state : 3;
+
+    QString text = title.mid(title.lastIndexOf('/') + 1);
+    const int dot = text.lastIndexOf('.');
+    if (dot >= 0 && dot == text.size() - 4)
+        text.chop(4);
+    if (!text.isEmpty())
+        text.prepend(" - ");
+
+    static const char *const names[] = {"Page download", "Downloading",      "Converting",
+                                        "Done",          "No links found",   "Error converting",
+                                        "Cancelled",     "Error downloading"};
+    if (state == 4 || state == 7)
+        text = names[state];
+    else if (state >= 0 && state <= 6)
+        text.prepend(names[state]);
+
+    if (state == 3)
+        iconlabel->setPixmap(QPixmap("./images/ok.png"));
+    else if (state >= 4 && state <= 6)
+        iconlabel->setPixmap(QPixmap("./images/failed.png"));
+    titlelabel->setText(text);
+}
+
+void DownloadInfoBox::updateprogress(qint64 bytesRead, qint64 totalBytes) {
+    // The bar holds int: above 2 GB both values are scaled down alike. An unknown total (-1)
+    // gives the empty range, which shows a busy bar.
+    const qint64 scale = totalBytes > INT_MAX ? totalBytes / INT_MAX + 1 : 1;
+    progressbar->setRange(0, int(totalBytes / scale));
+    progressbar->setValue(int(qMin<qint64>(bytesRead / scale, INT_MAX)));
+    statuslabel->setText(progresstext(bytesRead, totalBytes, timer.elapsed()));
+}
+
+QString DownloadInfoBox::progresstext(qint64 bytesRead, qint64 totalBytes, qint64 elapsedMs) {
+    if (bytesRead == totalBytes)
+        return QString();
+    const qint64 seconds = qMax<qint64>(elapsedMs / 1000, 1);
+    const qint64 speed = bytesRead / seconds;
+    // A total of -1 means the server sent no length: nothing to estimate from.
+    const qint64 remaining = totalBytes < 0 ? -1 : totalBytes - bytesRead;
+    return sizetext(bytesRead) + " of " + sizetext(totalBytes) + " (Speed " + speedtext(speed) +
+           ") Time remaining " + remainingtext(remaining, speed);
+}
+
+QString DownloadInfoBox::sizetext(qint64 bytes) {
+    if (bytes < 1000)
+        return QString::number(bytes) + " bytes";
+    if (bytes < 1000000)
+        return QString::number(bytes / 1000) + " KB";
+    if (bytes < 1000000000)
+        return QString::number(bytes / 1e6, 'g', 2) + " MB";
+    return QString::number(bytes / 1e9, 'g', 2) + " GB";
+}
+
+QString DownloadInfoBox::speedtext(qint64 bytesPerSecond) {
+    if (bytesPerSecond < 1000)
+        return QString::number(bytesPerSecond) + " bytes/s";
+    if (bytesPerSecond < 1000000)
+        return QString::number(qint64(bytesPerSecond / 1000.0)) + " KB/s";
+    return QString::number(qint64(bytesPerSecond / 1e6)) + " MB/s";
+}
+
+QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSecond) {
+    if (bytesPerSecond <= 0 || remainingBytes < 0)
+        return "unknown";
+    const qint64 seconds = qint64(double(remainingBytes) / double(bytesPerSecond));
+    if (seconds < 60)
+        return QString::number(seconds) + " s";
+    if (seconds < 3600) {
+        QString text = QString::number(seconds / 60) + " min ";
+        if (seconds % 60 != 0)
+            text += QString::number(seconds % 60) + " s";
+        return text;
+    }
+    QString text = QString::number(seconds / 3600) + " h ";
+    if ((seconds % 3600) / 60 != 0)
+        text += QString::number((seconds % 3600) / 60) + " min";
+    return text;
+}
+
+void DownloadInfoBox::settitle(QString title) {
+    this->title = title;
+}
+
+void DownloadInfoBox::restarttimer() {
+    timer.restart();
+}
+
+void DownloadInfoBox::clearstatus() {
+    statuslabel->clear();
+}
+
+void DownloadInfoBox::disablecancel() {
+    cancelbutton->setEnabled(false);
+}
+
+void DownloadInfoBox::cancelslot() {
+    cancelbutton->setEnabled(false);
+    emit cancelpushed(slot);
+}

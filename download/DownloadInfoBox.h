@@ -1,0 +1,59 @@
+#ifndef CLIPWREN_DOWNLOADINFOBOX_H
+#define CLIPWREN_DOWNLOADINFOBOX_H
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+// One entry of the download list: state line with title and icon, progress bar, progress text
+// and a Cancel button. It only shows what it is told.
+//
+// States for setstate: 0 "Page download", 1 "Downloading", 2 "Converting", 3 "Done",
+// 4 "No links found", 5 "Error converting", 6 "Cancelled", 7 "Error downloading";
+// 4..7 are stored as 3, the finished state.
+class DownloadInfoBox : public QWidget {
+    Q_OBJECT
+
+public:
+    DownloadInfoBox(QWidget *parent, QString title, int slot);
+
+    void setstate(int state);
+    void updateprogress(qint64 bytesRead, qint64 totalBytes);
+    void settitle(QString title);
+    void restarttimer();
+    void clearstatus();
+    void disablecancel();
+
+    // The progress text as updateprogress shows it after elapsedMs on the timer.
+    static QString progresstext(qint64 bytesRead, qint64 totalBytes, qint64 elapsedMs);
+    // "999 bytes", "1 KB", "3.4 MB", "1 GB" (decimal units).
+    static QString sizetext(qint64 bytes);
+    // Whole units: "999 bytes/s", "1 KB/s", "1 MB/s".
+    static QString speedtext(qint64 bytesPerSecond);
+    // "22 s", "1 min 1 s", "2 h 5 min"; "unknown" when it cannot be estimated.
+    static QString remainingtext(qint64 remainingBytes, qint64 bytesPerSecond);
+
+    DownloadInfoBox *next = nullptr; // maintained by the owner of the list
+    const int slot;
+    int state = 0;
+
+signals:
+    void cancelpushed(int slot);
+
+private slots:
+    void cancelslot();
+
+private:
+    QString title;
+    QLabel *titlelabel;
+    QLabel *statuslabel;
+    QProgressBar *progressbar;
+    QPushButton *cancelbutton;
+    QElapsedTimer timer;
+    QLabel *iconlabel;
+};
+
+#endif

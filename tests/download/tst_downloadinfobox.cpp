@@ -1,0 +1,310 @@
+#include "DownloadInfoBox.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+
+namespace {
+
+// The state pictures, told apart by colour.
+const QRgb downloadColour = qRgb(255, 0, 0);
+const QRgb okColour = qRgb(0, 255, 0);
+const QRgb failedColour = qRgb(0, 0, 255);
+
+bool writePicture(const QString &path, QRgb colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path);
+}
+
+// The colour of the icon label's picture; 0 when it shows none.
+QRgb iconColour(const DownloadInfoBox &box) {
+    const QPixmap pixmap = box.findChild<QLabel *>("iconlabel")->pixmap();
+    return pixmap.isNull() ? 0 : pixmap.toImage().pixel(0, 0);
+}
+
+QString text(const DownloadInfoBox &box, const char *label) {
+    return box.findChild<QLabel *>(label)->text();
+}
+
+} // namespace
+
+class TestDownloadInfoBox : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir workDir;
+    QString previousDir;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(workDir.isValid());
+        QVERIFY(QDir(workDir.path()).mkdir("images"));
+        QVERIFY(writePicture(workDir.filePath("images/download.png"), downloadColour));
+        QVERIFY(writePicture(workDir.filePath("images/ok.png"), okColour));
+        QVERIFY(writePicture(workDir.filePath("images/failed.png"), failedColour));
+        previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workDir.path()));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(previousDir); }
+
+    void sizes_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("-1") << qint64(-1) << "-1 bytes";
+        QTest::newRow("0") << qint64(0) << "0 bytes";
+        QTest::newRow("999") << qint64(999) << "999 bytes";
+        QTest::newRow("1000") << qint64(1000) << "1 KB";
+        QTest::newRow("999 999") << qint64(999999) << "999 KB";
+        QTest::newRow("1 000 000") << qint64(1000000) << "1 MB";
+        QTest::newRow("3 400 000") << qint64(3400000) << "3.4 MB";
+        QTest::newRow("12 345 678") << qint64(12345678) << "12 MB";
+        QTest::newRow("250 000 000") << qint64(250000000) << "2.5e+02 MB";
+        QTest::newRow("999 999 999") << qint64(999999999) << "1e+03 MB";
+        QTest::newRow("1 000 000 000") << qint64(1000000000) << "1 GB";
+        QTest::newRow("5 GB") << qint64(5000000000) << "5 GB";
+    }
+
+    void sizes() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(DownloadInfoBox::sizetext(bytes), shown);
+    }
+
+    void speeds_data() {
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0") << qint64(0) << "0 bytes/s";
+        QTest::newRow("999") << qint64(999) << "999 bytes/s";
+        QTest::newRow("1000") << qint64(1000) << "1 KB/s";
+        QTest::newRow("999 999") << qint64(999999) << "999 KB/s";
+        QTest::newRow("1 999 999") << qint64(1999999) << "1 MB/s";
+        QTest::newRow("250 000 000") << qint64(250000000) << "250 MB/s";
+    }
+
+    void speeds() {
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(QString, shown);
+        QCOMPARE(DownloadInfoBox::speedtext(bytesPerSecond), shown);
+    }
+
+    void remaining_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0 s") << qint64(0) << qint64(10) << "0 s";
+        QTest::newRow("59 s") << qint64(59) << qint64(1) << "59 s";
+        QTest::newRow("60 s") << qint64(60) << qint64(1) << "1 min ";
+        QTest::newRow("61 s") << qint64(61) << qint64(1) << "1 min 1 s";
+        QTest::newRow("3599 s") << qint64(3599) << qint64(1) << "59 min 59 s";
+        QTest::newRow("3600 s") << qint64(3600) << qint64(1) << "1 h ";
+        QTest::newRow("3700 s") << qint64(3700) << qint64(1) << "1 h 1 min";
+        QTest::newRow("7259 s") << qint64(7259) << qint64(1) << "2 h ";
+        QTest::newRow("truncated") << qint64(1000) << qint64(3) << "5 min 33 s";
+        QTest::newRow("beyond 32 bits") << qint64(6000000000) << qint64(1000000) << "1 h 40 min";
+        QTest::newRow("speed 0") << qint64(1000) << qint64(0) << "unknown";
+        QTest::newRow("total unknown") << qint64(-1) << qint64(1000) << "unknown";
+    }
+
+    void remaining() {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(QString, shown);
+        QCOMPARE(DownloadInfoBox::remainingtext(bytes, bytesPerSecond), shown);
+    }
+
+    void progressText_data() {
+        QTest::addColumn<qint64>("read");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("worked example") << qint64(512000) << qint64(3400000) << qint64(4700)
+                                        << "512 KB of 3.4 MB (Speed 128 KB/s) Time remaining 22 s";
+        QTest::newRow("first second counts as one")
+            << qint64(500) << qint64(1000) << qint64(300)
+            << "500 bytes of 1 KB (Speed 500 bytes/s) Time remaining 1 s";
+        QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << qint64(2500)
+                                     << "0 bytes of 1 KB (Speed 0 bytes/s) Time remaining unknown";
+        QTest::newRow("fewer bytes than seconds")
+            << qint64(3) << qint64(1000) << qint64(5000)
+            << "3 bytes of 1 KB (Speed 0 bytes/s) Time remaining unknown";
+        QTest::newRow("no length sent") << qint64(5000) << qint64(-1) << qint64(1000)
+                                        << "5 KB of -1 bytes (Speed 5 KB/s) Time remaining unknown";
+        QTest::newRow("above 2 GB") << qint64(3000000000) << qint64(6000000000) << qint64(10000)
+                                    << "3 GB of 6 GB (Speed 300 MB/s) Time remaining 10 s";
+        QTest::newRow("complete") << qint64(1000) << qint64(1000) << qint64(1000) << "";
+    }
+
+    void progressText() {
+        QFETCH(qint64, read);
+        QFETCH(qint64, total);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QString, shown);
+        QCOMPARE(DownloadInfoBox::progresstext(read, total, elapsedMs), shown);
+    }
+
+    void progressBar_data() {
+        QTest::addColumn<qint64>("read");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("small") << qint64(300) << qint64(1200);
+        QTest::newRow("complete") << qint64(1200) << qint64(1200);
+        QTest::newRow("int limit") << qint64(INT_MAX) << qint64(INT_MAX);
+        QTest::newRow("just above int") << qint64(1073741824) << qint64(2147483648);
+        QTest::newRow("6 GB") << qint64(1500000000) << qint64(6000000000);
+        QTest::newRow("6 GB complete") << qint64(6000000000) << qint64(6000000000);
+    }
+
+    // The bar shows the same fraction as the byte counts, also above 2 GB.
+    void progressBar() {
+        QFETCH(qint64, read);
+        QFETCH(qint64, total);
+        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        box.updateprogress(read, total);
+        const auto *bar = box.findChild<QProgressBar *>("progressbar");
+        QCOMPARE(bar->minimum(), 0);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(double(bar->value()) / bar->maximum(), double(read) / double(total));
+        QCOMPARE(text(box, "statuslabel").isEmpty(), read == total);
+    }
+
+    void progressShownOnTheEntry() {
+        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        box.updateprogress(500, 1000);
+        QVERIFY(text(box, "statuslabel").startsWith("500 bytes of 1 KB (Speed "));
+        box.clearstatus();
+        QCOMPARE(text(box, "statuslabel"), QString());
+        box.updateprogress(500, -1); // no length: a busy bar
+        QCOMPARE(box.findChild<QProgressBar *>("progressbar")->maximum(), 0);
+        QVERIFY(text(box, "statuslabel").endsWith("Time remaining unknown"));
+    }
+
+    void states_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("before"); // a state set first, or -1
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QRgb>("icon");
+        const QString song = "C:/Music/song.mp4";
+        QTest::newRow("0") << song << -1 << 0 << 0 << "Page download - song" << downloadColour;
+        QTest::newRow("1") << song << -1 << 1 << 1 << "Downloading - song" << downloadColour;
+        QTest::newRow("2") << song << -1 << 2 << 2 << "Converting - song" << downloadColour;
+        QTest::newRow("3") << song << -1 << 3 << 3 << "Done - song" << okColour;
+        QTest::newRow("4") << song << -1 << 4 << 3 << "No links found" << failedColour;
+        QTest::newRow("5") << "C:/out/clip.m4a" << -1 << 5 << 3 << "Error converting - clip"
+                           << failedColour;
+        QTest::newRow("5 untitled") << "" << -1 << 5 << 3 << "Error converting" << failedColour;
+        QTest::newRow("6") << song << -1 << 6 << 3 << "Cancelled - song" << failedColour;
+        QTest::newRow("7") << song << -1 << 7 << 3 << "Error downloading" << downloadColour;
+        QTest::newRow("7 keeps icon") << song << 3 << 7 << 3 << "Error downloading" << okColour;
+        QTest::newRow("1 keeps icon")
+            << song << 6 << 1 << 1 << "Downloading - song" << failedColour;
+        QTest::newRow("unknown state") << song << -1 << 8 << 3 << " - song" << downloadColour;
+        QTest::newRow("no slash") << "song.mp4" << -1 << 3 << 3 << "Done - song" << okColour;
+        QTest::newRow("four-letter extension")
+            << "C:/x/song.jpeg" << -1 << 3 << 3 << "Done - song.jpeg" << okColour;
+        QTest::newRow("no dot") << "C:/x.dir/song" << -1 << 1 << 1 << "Downloading - song"
+                                << downloadColour;
+        QTest::newRow("extension only")
+            << "C:/x/.mp4" << -1 << 1 << 1 << "Downloading" << downloadColour;
+    }
+
+    void states() {
+        QFETCH(QString, title);
+        QFETCH(int, before);
+        QFETCH(int, state);
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        QFETCH(QRgb, icon);
+        DownloadInfoBox box(nullptr, title, 4);
+        QCOMPARE(box.state, 0);
+        QCOMPARE(text(box, "titlelabel"), QString());
+        if (before >= 0)
+            box.setstate(before);
+        box.setstate(state);
+        QCOMPARE(box.state, stored);
+        QCOMPARE(text(box, "titlelabel"), shown);
+        QCOMPARE(iconColour(box), icon);
+        QCOMPARE(box.slot, 4);
+    }
+
+    void titleChangesAtNextState() {
+        DownloadInfoBox box(nullptr, "", 0);
+        box.setstate(0);
+        box.settitle("C:/out/other.mp4");
+        QCOMPARE(text(box, "titlelabel"), QString("Page download"));
+        box.setstate(1);
+        QCOMPARE(text(box, "titlelabel"), QString("Downloading - other"));
+    }
+
+    void missingPicturesLeaveIconBlank() {
+        QTemporaryDir empty;
+        QVERIFY(QDir::setCurrent(empty.path()));
+        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        const QRgb start = iconColour(box);
+        box.setstate(3);
+        const QRgb done = iconColour(box);
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        QCOMPARE(start, QRgb(0));
+        QCOMPARE(done, QRgb(0));
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("titlelabel") << "titlelabel" << QRect(30, 0, 470, 20);
+        QTest::newRow("progressbar") << "progressbar" << QRect(5, 25, 450, 20);
+        QTest::newRow("statuslabel") << "statuslabel" << QRect(5, 50, 470, 20);
+        QTest::newRow("cancelbutton") << "cancelbutton" << QRect(5, 75, 100, 20);
+        QTest::newRow("iconlabel") << "iconlabel" << QRect(5, 0, 25, 25);
+    }
+
+    void layout() {
+        QFETCH(QString, child);
+        QFETCH(QRect, geometry);
+        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        const QWidget *w = box.findChild<QWidget *>(child);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), geometry);
+        if (child != "iconlabel")
+            QCOMPARE(w->font().family(), QString("Calibri"));
+    }
+
+    void cancelDisablesItselfAndEmitsOnce() {
+        DownloadInfoBox box(nullptr, "song.mp4", 6);
+        QSignalSpy spy(&box, &DownloadInfoBox::cancelpushed);
+        auto *button = box.findChild<QPushButton *>("cancelbutton");
+        QCOMPARE(button->text(), QString("Cancel"));
+        QVERIFY(button->isEnabled());
+        button->click();
+        QVERIFY(!button->isEnabled());
+        button->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toInt(), 6);
+    }
+
+    void disablecancelDoesNotEmit() {
+        DownloadInfoBox box(nullptr, "song.mp4", 2);
+        QSignalSpy spy(&box, &DownloadInfoBox::cancelpushed);
+        box.disablecancel();
+        auto *button = box.findChild<QPushButton *>("cancelbutton");
+        QVERIFY(!button->isEnabled());
+        button->click();
+        QCOMPARE(spy.size(), 0);
+    }
+};
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestDownloadInfoBox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_downloadinfobox.moc"

@@ -1,0 +1,142 @@
+#include "TestHttpServer.h"
+
+#include "TestHttpConnection.h"
+
+#include <QHostAddress>
+
+QByteArray TestHttpRequest::header(const QByteArray &name) const {
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return QByteArray();
+}
+
+TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent) {
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            new TestHttpConnection(socket, this);
+    });
+    server.listen(QHostAddress::LocalHost);
+    addStandardRoutes();
+}
+
+QUrl TestHttpServer::url(const QString &pathAndQuery) const {
+    return QUrl("http://127.0.0.1:" + QString::number(port()) + pathAndQuery);
+}
+
+void TestHttpServer::route(const QByteArray &path, const TestHttpResponse &response) {
+    routes.insert(path, [response](const TestHttpRequest &) { return response; });
+}
+
+void TestHttpServer::route(const QByteArray &path, Handler handler) {
+    routes.insert(path, std::move(handler));
+}
+
+void TestHttpServer::redirect(const QByteArray &path, int status, const QByteArray &location) {
+    TestHttpResponse response;
+    response.status = status;
+    response.headers = {{"Location", location}};
+    response.body = "moved";
+    route(path, response);
+}
+
+void TestHttpServer::serveFile(const QByteArray &path, const QString &filePath,
+                               const QByteArray &contentType) {
+    TestHttpResponse response;
+    response.file = filePath;
+    response.headers = {{"Content-Type", contentType}};
+    route(path, response);
+}
+
+int TestHttpServer::hits(const QByteArray &path) const {
+    int count = 0;
+    for (const TestHttpRequest &request : log)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+QByteArray TestHttpServer::standardBody() {
+    static const QByteArray body = [] {
+        QByteArray b(300000, Qt::Uninitialized);
+        for (int i = 0; i < b.size(); ++i)
+            b[i] = char('a' + (i * 7 + i / 251) % 26);
+        return b;
+    }();
+    return body;
+}
+
+TestHttpResponse TestHttpServer::respond(const TestHttpRequest &request) {
+    log.append(request);
+    const auto found = routes.constFind(request.path);
+    if (found != routes.constEnd())
+        return found.value()(request);
+    TestHttpResponse missing;
+    missing.status = 404;
+    missing.body = "no such route";
+    return missing;
+}
+
+void TestHttpServer::addStandardRoutes() {
+    TestHttpResponse ok;
+    ok.body = standardBody();
+    route("/ok", ok);
+
+    TestHttpResponse closed = ok;
+    closed.framing = TestHttpResponse::Framing::Close;
+    route("/nolength", closed);
+
+    TestHttpResponse chunked = ok;
+    chunked.framing = TestHttpResponse::Framing::Chunked;
+    route("/chunked", chunked);
+
+    for (int status : {301, 302, 303, 307}) {
+        const QByteArray code = QByteArray::number(status);
+        redirect("/" + code + "-abs", status, url("/ok").toEncoded());
+        redirect("/" + code + "-rel", status, "ok");
+    }
+
+    redirect("/chain/one", 302, "x/two");
+    redirect("/chain/x/two", 301, url("/chain/x/three").toEncoded());
+    redirect("/chain/x/three", 307, "four");
+    redirect("/chain/x/four", 303, "../../ok");
+
+    route("/hops", [ok](const TestHttpRequest &request) {
+        const int n = request.target.mid(request.target.indexOf("n=") + 2).toInt();
+        if (n <= 0)
+            return ok;
+        TestHttpResponse hop;
+        hop.status = 302;
+        hop.headers = {{"Location", "/hops?n=" + QByteArray::number(n - 1)}};
+        return hop;
+    });
+
+    redirect("/loop", 302, "/loop");
+    TestHttpResponse nolocation;
+    nolocation.status = 301;
+    nolocation.body = "moved somewhere";
+    route("/nolocation", nolocation);
+    redirect("/to-file", 302, "file:///etc/hostname");
+    redirect("/to-ftp", 302, "ftp://127.0.0.1/ok");
+    redirect("/to-data", 302, "data:,hello");
+
+    for (int status : {404, 500}) {
+        TestHttpResponse error;
+        error.status = status;
+        error.body = "error page " + QByteArray::number(status);
+        route("/" + QByteArray::number(status), error);
+    }
+
+    TestHttpResponse cut = ok;
+    cut.closeAfter = 1000;
+    route("/cut", cut);
+
+    TestHttpResponse drip = ok;
+    drip.dripBytes = 4000;
+    drip.dripIntervalMs = 20;
+    route("/drip", drip);
+
+    TestHttpResponse stall = ok;
+    stall.stallAfter = 1000;
+    route("/stall", stall);
+}
