@@ -10,6 +10,17 @@ constexpr uint8_t esDescriptor[39] = {0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00, 
                                       0x63, 0x58, 0x00, 0x01, 0xF4, 0x00, 0x05, 0x80, 0x80, 0x80,
                                       0x02, 0x00, 0x00, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
 constexpr size_t configAt = 31;
+
+// Every frame is a chunk of its own: one run starting at chunk 1, closed by a run
+// starting at the last chunk. With fewer than two frames the closing run would repeat
+// or undercut the first, which players reject, so only the runs that exist are written.
+uint32_t chunkRuns(uint32_t count) {
+    return count < 2 ? count : 2;
+}
+
+uint32_t stblSize(uint32_t count) {
+    return 8 * count + 187 + 12 * chunkRuns(count);
+}
 } // namespace
 
 M4aFrameWriter::M4aFrameWriter(uint32_t frameCount, const uint32_t *frameSizes, uint32_t mediaSize)
@@ -25,7 +36,7 @@ uint32_t M4aFrameWriter::sampleRate(uint8_t c0, uint8_t c1) {
 M4aBoxTree M4aFrameWriter::tree(uint8_t c0, uint8_t c1) const {
     const uint32_t count = uint32_t(frameSizes_.size());
     // Every frame lasts 1024 samples, so that is what the duration adds up.
-    return M4aBoxTree(true, sampleRate(c0, c1), count * samplesPerFrame, 8 * count + 211,
+    return M4aBoxTree(true, sampleRate(c0, c1), count * samplesPerFrame, stblSize(count),
                       mediaSize_);
 }
 
@@ -67,10 +78,12 @@ void M4aFrameWriter::writeSampleTables(BoxWriter &out, uint8_t c0, uint8_t c1) c
     out.put32(count);
     out.put32(samplesPerFrame);
 
-    out.fullBox(40, "stsc", 0);
-    out.put32(2);
-    for (uint32_t firstChunk : {1u, count}) {
-        out.put32(firstChunk);
+    const uint32_t runs = chunkRuns(count);
+    out.fullBox(16 + 12 * runs, "stsc", 0);
+    out.put32(runs);
+    const uint32_t firstChunks[2] = {1, count};
+    for (uint32_t run = 0; run < runs; ++run) {
+        out.put32(firstChunks[run]);
         out.put32(1);
         out.put32(1);
     }

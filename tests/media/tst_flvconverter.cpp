@@ -264,7 +264,9 @@ void TestFlvConverter::tagWalk() {
     }
     const BoxView view(out.file);
     const quint32 n = quint32(frames.size());
-    const qsizetype header = 8 * n + 2853;
+    // ftyp, moov, moof, then the mdat header.
+    const quint32 ftyp = BoxView::u32(out.file, 0);
+    const qsizetype header = ftyp + BoxView::u32(out.file, ftyp) + 48 + 8;
     QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 20), timescale);
     QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 24), n * 1024);
     QList<quint32> sizes{n};

@@ -1,7 +1,9 @@
 #include "BoxView.h"
+#include "FfmpegTools.h"
 #include "M4aFrameWriter.h"
 #include "M4aTableWriter.h"
 
+#include <QJsonArray>
 #include <QtTest>
 
 #include <ctime>
@@ -47,6 +49,8 @@ class TestM4aWriters : public QObject {
 private slots:
     void frameWriterLayout_data();
     void frameWriterLayout();
+    void fewFramesStayReadable_data();
+    void fewFramesStayReadable();
     void timescaleFromConfig_data();
     void timescaleFromConfig();
     void frameWriterTree();
@@ -61,16 +65,23 @@ void TestM4aWriters::frameWriterLayout_data() {
     QTest::addColumn<Sizes>("sizes");
     QTest::addColumn<quint32>("headerLength");
     QTest::addColumn<quint32>("duration");
-    QTest::newRow("no frames") << Sizes() << 2853u << 0u;
-    QTest::newRow("100 200 300") << Sizes{100, 200, 300} << 2877u << 3072u;
-    QTest::newRow("43 frames") << Sizes(43, 371) << 8 * 43 + 2853u << 43 * 1024u;
-    QTest::newRow("1000 frames") << Sizes(1000, 5) << 8 * 1000 + 2853u << 1000 * 1024u;
+    QTest::addColumn<QList<quint32>>("chunkRuns");
+    // Fewer than two frames write only the chunk runs that exist.
+    QTest::newRow("no frames") << Sizes() << 2829u << 0u << QList<quint32>{0};
+    QTest::newRow("one frame") << Sizes{100} << 2849u << 1024u << QList<quint32>{1, 1, 1, 1};
+    QTest::newRow("100 200 300") << Sizes{100, 200, 300} << 2877u << 3072u
+                                 << QList<quint32>{2, 1, 1, 1, 3, 1, 1};
+    QTest::newRow("43 frames") << Sizes(43, 371) << 8 * 43 + 2853u << 43 * 1024u
+                               << QList<quint32>{2, 1, 1, 1, 43, 1, 1};
+    QTest::newRow("1000 frames") << Sizes(1000, 5) << 8 * 1000 + 2853u << 1000 * 1024u
+                                 << QList<quint32>{2, 1, 1, 1, 1000, 1, 1};
 }
 
 void TestM4aWriters::frameWriterLayout() {
     QFETCH(Sizes, sizes);
     QFETCH(quint32, headerLength);
     QFETCH(quint32, duration);
+    QFETCH(QList<quint32>, chunkRuns);
     const QByteArray file = frameFile(sizes);
     const BoxView view(file);
     quint32 media = 0;
@@ -87,7 +98,7 @@ void TestM4aWriters::frameWriterLayout() {
     const QString stbl = "moov/trak/mdia/minf/stbl/";
     const quint32 n = quint32(sizes.size());
     QCOMPARE(BoxView::entries(view.box(stbl + "stts")), (QList<quint32>{1, n, 1024}));
-    QCOMPARE(BoxView::entries(view.box(stbl + "stsc")), (QList<quint32>{2, 1, 1, 1, n, 1, 1}));
+    QCOMPARE(BoxView::entries(view.box(stbl + "stsc")), chunkRuns);
     QCOMPARE(BoxView::entries(view.box(stbl + "stsz")), QList<quint32>{n} + sizes);
     QList<quint32> offsets{n};
     quint32 offset = headerLength;
@@ -96,7 +107,37 @@ void TestM4aWriters::frameWriterLayout() {
         offset += size;
     }
     QCOMPARE(BoxView::entries(view.box(stbl + "stco")), offsets);
-    QCOMPARE(quint32(view.box("moov/trak/mdia/minf/stbl").size()), 8 * n + 211);
+    QCOMPARE(quint32(view.box("moov/trak/mdia/minf/stbl").size()), headerLength - 2642);
+}
+
+void TestM4aWriters::fewFramesStayReadable_data() {
+    QTest::addColumn<Sizes>("sizes");
+    QTest::newRow("no frames") << Sizes();
+    QTest::newRow("one frame") << Sizes{6};
+    QTest::newRow("two frames") << Sizes{6, 6};
+}
+
+// A music file from a source with almost no audio must still open in a player.
+void TestM4aWriters::fewFramesStayReadable() {
+    QFETCH(Sizes, sizes);
+    QVERIFY2(FfmpegTools::missing().isEmpty(), qPrintable(FfmpegTools::missing()));
+    QByteArray file = frameFile(sizes);
+    for (quint32 size : sizes)
+        file += QByteArray(qsizetype(size), '\0');
+    M4aFrameWriter tail(0, nullptr, 0);
+    QByteArray mfra(24, '\0');
+    tail.writeTail(reinterpret_cast<uint8_t *>(mfra.data()));
+    file += mfra;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("few.m4a");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    const QJsonArray streams = FfmpegTools::probe(path).value("streams").toArray();
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams.first().toObject().value("codec_name").toString(), QString("aac"));
 }
 
 void TestM4aWriters::timescaleFromConfig_data() {
