@@ -6,6 +6,12 @@
 #include <QHttp1Configuration>
 #endif
 
+namespace {
+
+const qint64 readBufferBytes = 1024 * 1024;
+
+} // namespace
+
 // The members one slot is wired to: its reply handlers and its two signals.
 struct Downloader::Doors {
     void (Downloader::*done)();
@@ -123,6 +129,8 @@ void Downloader::send(int slot) {
     request.setHttp1Configuration(http1);
 #endif
     QNetworkReply *reply = manager.get(request);
+    // Without a bound the network thread outruns the disk and holds whole bodies in memory.
+    reply->setReadBufferSize(readBufferBytes);
     replies[slot] = reply;
     const Doors &d = doors(slot);
     connect(reply, &QNetworkReply::finished, this, d.done, Qt::UniqueConnection);

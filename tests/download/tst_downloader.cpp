@@ -131,8 +131,8 @@ class TestDownloader : public QObject {
 private:
     TestHttpServer server;
 
-    // Takes the lowest `count` slots with downloads that stay busy: refused URLs, reported from
-    // the event loop and never freed.
+    // Takes the lowest `count` slots with downloads that stay busy until freed: refused URLs,
+    // reported from the event loop.
     static void occupy(Downloader &down, int count, const QTemporaryDir &dir,
                        std::vector<std::unique_ptr<QFile>> &files) {
         for (int i = 0; i < count; ++i) {
@@ -228,6 +228,9 @@ private slots:
                                        started));
             QCOMPARE(rec.announced.value(slot), std::make_pair(file->fileName(), slot));
             QVERIFY2(rec.reportsFor(slot).isEmpty(), "reported inside startDownload");
+            // Lower slots free up: a redirect must still keep its slot.
+            for (int lower = 0; lower < slot; ++lower)
+                down.freeslot(lower);
 
             QTRY_COMPARE_WITH_TIMEOUT(rec.reportsFor(slot).size(), 1, waitMs);
             QTest::qWait(20); // anything the old replies still deliver
@@ -429,14 +432,13 @@ private slots:
         QTemporaryDir dir;
         QFile file(dir.filePath("clip.mp4"));
         auto down = std::make_unique<Downloader>();
-        Recorder rec(down.get());
-        bool reported = false;
-        QObject::connect(down.get(), &Downloader::dlfinit1, [&] { reported = true; });
+        QSignalSpy spy(down.get(), &Downloader::dlfinit1);
+        QVERIFY(spy.isValid());
         QVERIFY(down->startDownload(server.url("/stall"), &file, false, false, false, 0, 0, 0));
         QTRY_VERIFY_WITH_TIMEOUT(file.pos() >= 1000, waitMs);
         down.reset();
         QTest::qWait(20);
-        QVERIFY(!reported);
+        QCOMPARE(spy.size(), 0);
         QVERIFY(file.isOpen()); // the caller's file is left to the caller
     }
 
