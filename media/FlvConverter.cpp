@@ -5,7 +5,6 @@
 #include "M4aBoxTree.h"
 #include "M4aFrameWriter.h"
 #include "MusicFileAssembler.h"
-#include "OutputFile.h"
 #include "OutputName.h"
 
 namespace {
@@ -47,19 +46,12 @@ void FlvConverter::convert(const char *inputPath, const char *outputPath, uint32
         result_ = 3;
         return;
     }
-    OutputFile output;
     std::string path = outputPath;
-    if (!OutputName::createFree(output, path)) {
-        result_ = 2;
-        return;
-    }
-    convert(input, output, cutStart, cutEnd, cut, title, artist);
-    if (result_ == 1 && !output.close())
-        result_ = 2;
-    if (result_ == 1)
-        outputPath_ = path;
-    else
-        output.discard();
+    result_ = OutputName::writeFree(path, [&](ByteSink &output) {
+        convert(input, output, cutStart, cutEnd, cut, title, artist);
+        return result_;
+    });
+    outputPath_ = path;
 }
 
 void FlvConverter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,

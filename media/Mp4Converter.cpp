@@ -7,7 +7,6 @@
 #include "Mp4AudioTrack.h"
 #include "Mp4TableCutter.h"
 #include "MusicFileAssembler.h"
-#include "OutputFile.h"
 #include "OutputName.h"
 
 #include <cstring>
@@ -26,19 +25,10 @@ void Mp4Converter::convert(const char *inputPath, const char *outputPath, uint32
         result_ = 4;
         return;
     }
-    OutputFile output;
     std::string path = outputPath;
-    if (!OutputName::createFree(output, path)) {
-        result_ = 2;
-        return;
-    }
-    result_ = MusicFileAssembler::write(parts, input, output);
-    if (result_ == 1 && !output.close())
-        result_ = 2;
-    if (result_ == 1)
-        outputPath_ = path;
-    else
-        output.discard();
+    result_ = OutputName::writeFree(
+        path, [&](ByteSink &output) { return MusicFileAssembler::write(parts, input, output); });
+    outputPath_ = path;
 }
 
 void Mp4Converter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,
