@@ -423,8 +423,11 @@ void Tolvik::convertToMusic(const QString &video, bool docut, bool dokeepvid, in
     names.splitArtistTitle(music, artist, title);
 
     DownloadInfoBox *entry = currentEntry(slot);
-    if (entry)
+    if (entry) {
         entry->setstate(2);
+        // The conversion holds the event loop; show "Converting" before it starts.
+        entry->repaint();
+    }
 
     // The file system's own bytes, so that titles in any script reach the converter intact.
     const QByteArray input = MediaPath::converterBytes(video);
