@@ -4,14 +4,19 @@
 #include <QString>
 #include <QWidget>
 
+class DownloadInfoBox;
+class Downloader;
 class FlvConverter;
 class LineEditButton;
+class QFile;
+class QFrame;
 class QToolButton;
+class QVBoxLayout;
 class Ui_Tolvik;
 
 // The main window: the four tabs of the form plus the link field and the folder
-// button, a fixed size per tab, and the Download-tab choices restored from the
-// settings file.
+// button, a fixed size per tab, the Download-tab choices restored from the
+// settings file, and the download jobs with their list of entries.
 class Tolvik : public QWidget {
     Q_OBJECT
 
@@ -19,13 +24,36 @@ public:
     explicit Tolvik(QWidget *parent = nullptr);
     ~Tolvik() override;
 
+    // The information request for a pasted link; empty when the link names no video.
+    QString videoInfoUrl(QString link);
+
 public slots:
     void on_pBOpenFile_clicked();
     void on_cbCut_clicked();
     void on_pbConvert_clicked();
+    void on_pbGet_clicked();
+    void cancelled(int slot);
+    void getbuttonenable(QString title, int downloadslotindex);
+    void d1update(qint64 bytesRead, qint64 totalBytes) { slotProgress(0, bytesRead, totalBytes); }
+    void d2update(qint64 bytesRead, qint64 totalBytes) { slotProgress(1, bytesRead, totalBytes); }
+    void d3update(qint64 bytesRead, qint64 totalBytes) { slotProgress(2, bytesRead, totalBytes); }
+    void d4update(qint64 bytesRead, qint64 totalBytes) { slotProgress(3, bytesRead, totalBytes); }
+    void d5update(qint64 bytesRead, qint64 totalBytes) { slotProgress(4, bytesRead, totalBytes); }
+    void d6update(qint64 bytesRead, qint64 totalBytes) { slotProgress(5, bytesRead, totalBytes); }
+    void d7update(qint64 bytesRead, qint64 totalBytes) { slotProgress(6, bytesRead, totalBytes); }
+    void d8update(qint64 bytesRead, qint64 totalBytes) { slotProgress(7, bytesRead, totalBytes); }
+    void d9update(qint64 bytesRead, qint64 totalBytes) { slotProgress(8, bytesRead, totalBytes); }
+    void d10update(qint64 bytesRead, qint64 totalBytes) { slotProgress(9, bytesRead, totalBytes); }
+    void dfinish(Downloader *down, QFile *localfile, bool getvideo, bool docut, bool dokeepvid,
+                 int starttime, int endtime, int cstate, int slot);
 
 private slots:
+    void on_cbCut2_clicked();
     void on_tabWidget_currentChanged(int index);
+    void on_rbVideo_clicked();
+    void on_rbAudio_clicked();
+    void pbOutputDir();
+    void on_pushButton_clicked();
     void on_cbCutMP4Converter_clicked();
     void on_pBOpenMP4File_clicked();
     void on_pbConvertMP4Converter_clicked();
@@ -36,6 +64,21 @@ private:
     void applyMusicChoice();
     void applyVideoChoice();
 
+    void warn(const QString &text);
+    void connectDownloader();
+    void slotProgress(int slot, qint64 bytesRead, qint64 totalBytes);
+    // The newest unfinished entry of a slot, or null.
+    DownloadInfoBox *currentEntry(int slot) const;
+    void appendEntry(DownloadInfoBox *entry);
+    void appendSeparator(QFrame *line);
+    void removeFinishedEntry(DownloadInfoBox *entry);
+    void fitListToEntries();
+    void pageSaved(Downloader *down, QFile *page, bool getvideo, bool docut, bool dokeepvid,
+                   int starttime, int endtime, int slot);
+    void convertToMusic(const QString &video, bool docut, bool dokeepvid, int starttime,
+                        int endtime, int slot);
+
+    DownloadInfoBox *entries;
     Ui_Tolvik *ui;
     QString inputFile;
     QString outputDir;
@@ -43,6 +86,15 @@ private:
     QSize flvTabSize;
     QSize mp4TabSize;
     FlvConverter *flvReader;
+    Downloader *downloader;
     LineEditButton *leVideoLink;
+    QVBoxLayout *listLayout;
+    QWidget *listWidget;
     QToolButton *folderButton;
+    QFrame **separators;
+    int separatorCount;
+    int separatorCapacity;
+    // While a job's stream download is being started: the job's entry, which takes whatever
+    // slot the stream is given.
+    DownloadInfoBox *entryAwaitingSlot = nullptr;
 };

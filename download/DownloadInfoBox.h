@@ -37,7 +37,7 @@ public:
     static QString remainingtext(qint64 remainingBytes, qint64 bytesPerSecond);
 
     DownloadInfoBox *next = nullptr; // maintained by the owner of the list
-    const int slot;
+    int slot; // moved by the owner when the job's next download lands in another slot
     int state = 0;
 
 signals:

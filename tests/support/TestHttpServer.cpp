@@ -1,52 +1,8 @@
 #include "TestHttpServer.h"
 
-#include "TestHttpConnection.h"
-
-#include <QHostAddress>
-
-QByteArray TestHttpRequest::header(const QByteArray &name) const {
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return QByteArray();
-}
-
-TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent) {
-    connect(&server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = server.nextPendingConnection())
-            new TestHttpConnection(socket, this);
-    });
-    server.listen(QHostAddress::LocalHost);
+TestHttpServer::TestHttpServer(QObject *parent) : HttpServer(parent) {
+    listen(QHostAddress::LocalHost);
     addStandardRoutes();
-}
-
-QUrl TestHttpServer::url(const QString &pathAndQuery) const {
-    return QUrl("http://127.0.0.1:" + QString::number(port()) + pathAndQuery);
-}
-
-void TestHttpServer::route(const QByteArray &path, const TestHttpResponse &response) {
-    routes.insert(path, [response](const TestHttpRequest &) { return response; });
-}
-
-void TestHttpServer::route(const QByteArray &path, Handler handler) {
-    routes.insert(path, std::move(handler));
-}
-
-void TestHttpServer::redirect(const QByteArray &path, int status, const QByteArray &location) {
-    TestHttpResponse response;
-    response.status = status;
-    response.headers = {{"Location", location}};
-    response.body = "moved";
-    route(path, response);
-}
-
-void TestHttpServer::serveFile(const QByteArray &path, const QString &filePath,
-                               const QByteArray &contentType) {
-    TestHttpResponse response;
-    response.file = filePath;
-    response.headers = {{"Content-Type", contentType}};
-    route(path, response);
 }
 
 int TestHttpServer::hits(const QByteArray &path) const {
@@ -66,15 +22,9 @@ QByteArray TestHttpServer::standardBody() {
     return body;
 }
 
-TestHttpResponse TestHttpServer::respond(const TestHttpRequest &request) {
+HttpResponse TestHttpServer::respond(const HttpRequest &request) {
     log.append(request);
-    const auto found = routes.constFind(request.path);
-    if (found != routes.constEnd())
-        return found.value()(request);
-    TestHttpResponse missing;
-    missing.status = 404;
-    missing.body = "no such route";
-    return missing;
+    return HttpServer::respond(request);
 }
 
 void TestHttpServer::addStandardRoutes() {

@@ -1,7 +1,7 @@
-#ifndef CLIPWREN_TESTHTTPCONNECTION_H
-#define CLIPWREN_TESTHTTPCONNECTION_H
+#ifndef CLIPWREN_HTTPCONNECTION_H
+#define CLIPWREN_HTTPCONNECTION_H
 
-#include "TestHttpServer.h"
+#include "HttpServer.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,25 +11,25 @@
 
 #include <memory>
 
-// One client connection of TestHttpServer: reads requests one after the other and sends each
+// One client connection of HttpServer: reads requests one after the other and sends each
 // response as its route scripts it. Lives as a child of its socket.
-class TestHttpConnection : public QObject {
+class HttpConnection : public QObject {
     Q_OBJECT
 
 public:
-    TestHttpConnection(QTcpSocket *socket, TestHttpServer *server);
+    HttpConnection(QTcpSocket *socket, HttpServer *server);
 
 private:
     void readRequests();
-    void begin(const TestHttpRequest &request);
+    void begin(const HttpRequest &request);
     void pump();
     QByteArray nextPiece(qint64 size);
 
     QTcpSocket *socket;
-    TestHttpServer *server;
+    HttpServer *server;
     QByteArray input;
     bool sending = false;
-    TestHttpResponse response;
+    HttpResponse response;
     std::unique_ptr<QFile> source;
     qint64 total = 0;
     qint64 sent = 0;

@@ -1,4 +1,4 @@
-#include "TestHttpConnection.h"
+#include "HttpConnection.h"
 
 namespace {
 
@@ -17,6 +17,8 @@ QByteArray reason(int status) {
         return "See Other";
     case 307:
         return "Temporary Redirect";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 500:
@@ -28,11 +30,11 @@ QByteArray reason(int status) {
 
 } // namespace
 
-TestHttpConnection::TestHttpConnection(QTcpSocket *socket, TestHttpServer *server)
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(socket), socket(socket), server(server) {
     drip.setSingleShot(true);
-    connect(&drip, &QTimer::timeout, this, &TestHttpConnection::pump);
-    connect(socket, &QTcpSocket::readyRead, this, &TestHttpConnection::readRequests);
+    connect(&drip, &QTimer::timeout, this, &HttpConnection::pump);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (!drip.isActive())
             pump();
@@ -40,7 +42,7 @@ TestHttpConnection::TestHttpConnection(QTcpSocket *socket, TestHttpServer *serve
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void TestHttpConnection::readRequests() {
+void HttpConnection::readRequests() {
     input += socket->readAll();
     // One response at a time; a pipelined request waits in the buffer.
     while (!sending) {
@@ -50,7 +52,7 @@ void TestHttpConnection::readRequests() {
         const QList<QByteArray> lines = input.left(end).split('\n');
         input.remove(0, end + 4);
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        TestHttpRequest request;
+        HttpRequest request;
         request.method = first.value(0);
         request.target = first.value(1);
         const int query = request.target.indexOf('?');
@@ -65,14 +67,14 @@ void TestHttpConnection::readRequests() {
     }
 }
 
-void TestHttpConnection::begin(const TestHttpRequest &request) {
+void HttpConnection::begin(const HttpRequest &request) {
     response = server->respond(request);
     source.reset();
     if (!response.file.isEmpty()) {
         source = std::make_unique<QFile>(response.file);
         if (!source->open(QIODevice::ReadOnly)) {
             source.reset();
-            response = TestHttpResponse();
+            response = HttpResponse();
             response.status = 404;
         }
     }
@@ -85,13 +87,13 @@ void TestHttpConnection::begin(const TestHttpRequest &request) {
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     switch (response.framing) {
-    case TestHttpResponse::Framing::Length:
+    case HttpResponse::Framing::Length:
         head += "Content-Length: " + QByteArray::number(total) + "\r\n";
         break;
-    case TestHttpResponse::Framing::Close:
+    case HttpResponse::Framing::Close:
         head += "Connection: close\r\n";
         break;
-    case TestHttpResponse::Framing::Chunked:
+    case HttpResponse::Framing::Chunked:
         head += "Transfer-Encoding: chunked\r\n";
         break;
     }
@@ -99,11 +101,11 @@ void TestHttpConnection::begin(const TestHttpRequest &request) {
     pump();
 }
 
-QByteArray TestHttpConnection::nextPiece(qint64 size) {
+QByteArray HttpConnection::nextPiece(qint64 size) {
     return source ? source->read(size) : response.body.mid(sent, size);
 }
 
-void TestHttpConnection::pump() {
+void HttpConnection::pump() {
     while (sending && socket->state() == QAbstractSocket::ConnectedState &&
            socket->bytesToWrite() < socketBacklog) {
         if (response.closeAfter >= 0 && sent >= response.closeAfter) {
@@ -115,9 +117,9 @@ void TestHttpConnection::pump() {
             return;
         if (sent == total) {
             sending = false;
-            if (response.framing == TestHttpResponse::Framing::Chunked)
+            if (response.framing == HttpResponse::Framing::Chunked)
                 socket->write("0\r\n\r\n");
-            if (response.framing == TestHttpResponse::Framing::Close)
+            if (response.framing == HttpResponse::Framing::Close)
                 socket->disconnectFromHost();
             else
                 readRequests();
@@ -135,7 +137,7 @@ void TestHttpConnection::pump() {
             return;
         }
         sent += piece.size();
-        if (response.framing == TestHttpResponse::Framing::Chunked)
+        if (response.framing == HttpResponse::Framing::Chunked)
             socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
         else
             socket->write(piece);

@@ -1,0 +1,715 @@
+// The Download tab end to end: the real window on the offscreen platform, the test server
+// playing the video service through CLIPWREN_INFO_ENDPOINT, real MP4 files made with ffmpeg
+// and the music files read back with ffprobe.
+
+#include "DownloadTabDriver.h"
+#include "FfmpegTools.h"
+#include "InfoPageParser.h"
+#include "OffscreenMain.h"
+#include "TestHttpServer.h"
+#include "WorkingFolder.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const int waitMs = 30000;
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Files of the working folder other than the program's own.
+QStringList leftFiles(const QString &folder = QStringLiteral(".")) {
+    QStringList files =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    files.removeAll(QStringLiteral("config.dat"));
+    files.removeAll(QStringLiteral("images"));
+    return files;
+}
+
+QString tag(const QJsonObject &probe, const char *name) {
+    return probe.value("format").toObject().value("tags").toObject().value(name).toString();
+}
+
+} // namespace
+
+class DownloadTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void musicJob_data();
+    void musicJob();
+    void videoJob();
+    void cutJob();
+    void endStates_data();
+    void endStates();
+    void cancel_data();
+    void cancel();
+    void tenJobsAndTheEleventhWarned();
+    void removeFinished();
+    void listGrowsPastTwentyLines();
+    void pageFileTitle_data();
+    void pageFileTitle();
+    void entryFollowsItsJob();
+    void streamStartRefused();
+    void warnings_data();
+    void warnings();
+    void badCutKeepsTabConsistent();
+    void choices();
+    void settingsWrittenAtEachRequest_data();
+    void settingsWrittenAtEachRequest();
+    void outputFolderDialog();
+
+private:
+    // Offers formats 22 and 37 of the source video under the given title for video id `id`;
+    // both stream links pass one redirect.
+    void offer(const QByteArray &id, const QString &title, const HttpResponse &stream);
+    QByteArray page(const QString &title, const QList<std::pair<int, QByteArray>> &streams);
+    HttpResponse source(int dripBytes = 0) const;
+    void start(const QByteArray &config = QByteArray());
+    // Requests a video, waits for its entry to finish and returns its state texts.
+    QStringList runJob(const QString &link);
+
+    QTemporaryDir media;
+    QString sourceMp4;
+    QList<Packet> sourcePackets;
+    std::unique_ptr<TestHttpServer> server;
+    QHash<QByteArray, HttpResponse> pages;
+    std::unique_ptr<WorkingFolder> folder;
+    std::unique_ptr<Tolvik> window;
+    std::unique_ptr<DownloadTabDriver> tab;
+};
+
+void DownloadTabTest::initTestCase() {
+    const QString missing = FfmpegTools::missing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QVERIFY(media.isValid());
+    sourceMp4 = media.filePath("source.mp4");
+    const QString made =
+        FfmpegTools::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-f", "lavfi",
+                           "-i", "color=c=blue:size=64x64:duration=4:rate=10", "-c:v", "mpeg4",
+                           "-c:a", "aac", "-b:a", "64k", "-shortest", sourceMp4});
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    sourcePackets = FfmpegTools::audioPackets(sourceMp4);
+    QVERIFY(sourcePackets.size() > 100);
+}
+
+void DownloadTabTest::init() {
+    server = std::make_unique<TestHttpServer>();
+    QVERIFY(server->isListening());
+    pages.clear();
+    server->route("/get_video_info", [this](const HttpRequest &request) {
+        HttpResponse missing;
+        missing.status = 404;
+        return pages.value(request.query("video_id"), missing);
+    });
+    qputenv("CLIPWREN_INFO_ENDPOINT", server->url(QString()).toEncoded());
+    folder = std::make_unique<WorkingFolder>();
+    WorkingFolder::addPictures();
+}
+
+void DownloadTabTest::cleanup() {
+    tab.reset();
+    window.reset();
+    folder.reset();
+    server.reset();
+    qunsetenv("CLIPWREN_INFO_ENDPOINT");
+}
+
+void DownloadTabTest::start(const QByteArray &config) {
+    if (!config.isEmpty())
+        writeFile("config.dat", config);
+    window = std::make_unique<Tolvik>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    tab = std::make_unique<DownloadTabDriver>(*window);
+}
+
+HttpResponse DownloadTabTest::source(int dripBytes) const {
+    HttpResponse response;
+    response.file = sourceMp4;
+    response.headers = {{"Content-Type", "video/mp4"}};
+    response.dripBytes = dripBytes;
+    response.dripIntervalMs = 40;
+    return response;
+}
+
+QByteArray DownloadTabTest::page(const QString &title,
+                                 const QList<std::pair<int, QByteArray>> &streams) {
+    const InfoPageParser encoder;
+    QStringList entries;
+    for (const auto &[format, path] : streams) {
+        const QString address =
+            server->url(QString::fromLatin1(path) + "?itag=" + QString::number(format)).toString();
+        entries << "url=" + encoder.percentEncode(address) + "&sig=s" + QString::number(format);
+    }
+    QString encodedTitle = encoder.percentEncode(title);
+    encodedTitle.replace("%20", "+");
+    return ("status=ok&title=" + encodedTitle +
+            "&url_encoded_fmt_stream_map=" + encoder.percentEncode(entries.join(',')) + "&x=1")
+        .toUtf8();
+}
+
+void DownloadTabTest::offer(const QByteArray &id, const QString &title,
+                            const HttpResponse &stream) {
+    HttpResponse info;
+    info.body = page(title, {{22, "/hop/" + id + "/22"}, {37, "/hop/" + id + "/37"}});
+    pages.insert(id, info);
+    for (const QByteArray format : {"22", "37"}) {
+        const QByteArray file = "/file/" + id + "/" + format;
+        server->redirect("/hop/" + id + "/" + format, 302, file);
+        server->route(file, stream);
+    }
+}
+
+QStringList DownloadTabTest::runJob(const QString &link) {
+    tab->request(link);
+    DownloadInfoBox *entry = tab->newest();
+    if (!entry)
+        return {};
+    StateHistory history(entry);
+    if (!QTest::qWaitFor([entry] { return entry->state == 3; }, waitMs))
+        return history.texts << "<timed out>";
+    QTest::qWait(50); // the final state gets painted
+    return history.texts;
+}
+
+void DownloadTabTest::musicJob_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<bool>("keep");
+
+    QTest::newRow("latin, mp4 removed") << "Band - Song"
+                                        << "Band"
+                                        << "Song" << false;
+    QTest::newRow("latin, mp4 kept") << "Band - Song"
+                                     << "Band"
+                                     << "Song" << true;
+    QTest::newRow("cyrillic") << "Группа - Песня"
+                              << "Группа"
+                              << "Песня" << false;
+    QTest::newRow("greek, kept") << "Μπάντα - Τραγούδι"
+                                 << "Μπάντα"
+                                 << "Τραγούδι" << true;
+    QTest::newRow("japanese") << "バンド - 歌"
+                              << "バンド"
+                              << "歌" << false;
+}
+
+void DownloadTabTest::musicJob() {
+    QFETCH(QString, title);
+    QFETCH(QString, artist);
+    QFETCH(QString, song);
+    QFETCH(bool, keep);
+    start();
+    tab->widget<QCheckBox>("cbKeep")->setChecked(keep);
+    offer("vid1", title, source(6000));
+
+    const QStringList states = runJob("https://www.youtube.com/watch?v=vid1&feature=share");
+    const QString shown = " - " + title;
+    QCOMPARE(states, QStringList({"Page download", "Downloading" + shown, "Converting" + shown,
+                                  "Done" + shown}));
+
+    const QString music = title + ".m4a";
+    const QJsonObject probe = FfmpegTools::probe(music);
+    QCOMPARE(tag(probe, "artist"), artist);
+    QCOMPARE(tag(probe, "title"), song);
+    QCOMPARE(FfmpegTools::audioPackets(music), sourcePackets);
+    QCOMPARE(QFile::exists(title + ".mp4"), keep);
+    if (keep)
+        QCOMPARE(fileBytes(title + ".mp4"), fileBytes(sourceMp4));
+    QCOMPARE(leftFiles(),
+             keep ? QStringList({title + ".m4a", title + ".mp4"}) : QStringList({title + ".m4a"}));
+    // The music request asks for format 22.
+    QCOMPARE(server->hits("/file/vid1/22"), 1);
+    QCOMPARE(server->hits("/file/vid1/37"), 0);
+}
+
+void DownloadTabTest::videoJob() {
+    start();
+    tab->widget<QRadioButton>("rbVideo")->click();
+    offer("vid2", "Clip", source());
+
+    QCOMPARE(runJob("https://youtu.be/watch?v=vid2").last(), QString("Done - Clip"));
+    QCOMPARE(leftFiles(), QStringList({"Clip.mp4"}));
+    QCOMPARE(fileBytes("Clip.mp4"), fileBytes(sourceMp4));
+    // The video request takes the better format, 37.
+    QCOMPARE(server->hits("/file/vid2/37"), 1);
+    QCOMPARE(server->hits("/file/vid2/22"), 0);
+    // The signature the page gave travels with the stream request.
+    for (const HttpRequest &request : server->requests()) {
+        if (request.path == "/hop/vid2/37")
+            QCOMPARE(request.query("signature"), QByteArray("s37"));
+    }
+}
+
+void DownloadTabTest::cutJob() {
+    start();
+    offer("vid3", "Cut Song", source());
+    tab->widget<QCheckBox>("cbCut2")->click();
+    QVERIFY(tab->widget<QGroupBox>("gbStart_2")->isEnabled());
+    const std::pair<const char *, const char *> fields[] = {
+        {"ptStartMin_2", "0"}, {"ptStartSec_2", "1"}, {"ptStartMs_2", "0"},
+        {"ptStopMin_2", "0"},  {"ptStopSec_2", "3"},  {"ptStopMs_2", "0"}};
+    for (const auto &[name, value] : fields)
+        tab->widget<QLineEdit>(name)->setText(value);
+
+    QCOMPARE(runJob("https://www.youtube.com/watch?v=vid3").last(), QString("Done - Cut Song"));
+    QCOMPARE(leftFiles(), QStringList({"Cut Song.m4a"}));
+    const QList<Packet> kept = FfmpegTools::audioPackets("Cut Song.m4a");
+    // 2 s of 1024-sample AAC frames at 44.1 kHz is about 86 frames.
+    QVERIFY2(kept.size() > 80 && kept.size() < 95, qPrintable(QString::number(kept.size())));
+    const qsizetype first = sourcePackets.indexOf(kept.first());
+    QVERIFY(first > 30);
+    QCOMPARE(kept, sourcePackets.mid(first, kept.size()));
+}
+
+void DownloadTabTest::endStates_data() {
+    QTest::addColumn<QByteArray>("video");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("music, only formats 84 and 85") << QByteArray("music") << "v=old"
+                                                   << "No links found";
+    QTest::newRow("video, only formats 84 and 85") << QByteArray("video") << "v=old"
+                                                   << "Done - Old";
+    QTest::newRow("page without streams") << QByteArray("music") << "v=gone"
+                                          << "No links found";
+    QTest::newRow("page not found") << QByteArray("music") << "v=unknown"
+                                    << "Error downloading";
+    QTest::newRow("stream fails") << QByteArray("music") << "v=broken"
+                                  << "Error downloading";
+    QTest::newRow("stream cut short") << QByteArray("video") << "v=short"
+                                      << "Error downloading";
+    QTest::newRow("link without id") << QByteArray("music") << "youtu.be/abc"
+                                     << "Error downloading";
+}
+
+void DownloadTabTest::endStates() {
+    QFETCH(QByteArray, video);
+    QFETCH(QString, link);
+    QFETCH(QString, state);
+    start();
+    if (video == "video")
+        tab->widget<QRadioButton>("rbVideo")->click();
+
+    HttpResponse old;
+    old.body = page("Old", {{84, "/old84"}, {85, "/old85"}});
+    pages.insert("old", old);
+    server->route("/old84", source());
+    HttpResponse gone;
+    gone.body = "status=fail&errorcode=150&reason=This+video+is+unavailable.";
+    pages.insert("gone", gone);
+    offer("broken", "Broken", [] {
+        HttpResponse error;
+        error.status = 500;
+        return error;
+    }());
+    HttpResponse cut = source();
+    cut.closeAfter = 5000;
+    offer("short", "Short", cut);
+
+    QCOMPARE(runJob("https://www.youtube.com/" + link).last(), state);
+    QCOMPARE(leftFiles(), state.startsWith("Done") ? QStringList({"Old.mp4"}) : QStringList());
+    QVERIFY(tab->getButton()->isEnabled());
+    QVERIFY(tab->folderButton()->isEnabled());
+}
+
+void DownloadTabTest::cancel_data() {
+    QTest::addColumn<bool>("duringPage");
+    QTest::newRow("during the page") << true;
+    QTest::newRow("during the stream") << false;
+}
+
+void DownloadTabTest::cancel() {
+    QFETCH(bool, duringPage);
+    start();
+    // Enough data arrives for the progress to show, then the transfer stalls.
+    HttpResponse stall = source(2000);
+    stall.stallAfter = 20000;
+    offer("slow", "Slow", stall);
+    if (duringPage) {
+        HttpResponse stalledPage;
+        stalledPage.body = pages.value("slow").body + "&padding=" + QByteArray(40000, 'p');
+        stalledPage.dripBytes = 2000;
+        stalledPage.dripIntervalMs = 40;
+        stalledPage.stallAfter = 20000;
+        pages.insert("slow", stalledPage);
+    }
+
+    tab->request("https://www.youtube.com/watch?v=slow");
+    DownloadInfoBox *entry = tab->newest();
+    QVERIFY(entry);
+    StateHistory history(entry);
+    const QString waitFor = duringPage ? "Page download" : "Downloading - Slow";
+    QTRY_VERIFY_WITH_TIMEOUT(!entry->findChild<QLabel *>("statuslabel")->text().isEmpty() &&
+                                 tab->stateText(entry) == waitFor,
+                             waitMs);
+    QVERIFY(QFile::exists(duringPage ? "data.txt" : "Slow.mp4"));
+
+    tab->cancelButton(entry)->click();
+    QVERIFY(!tab->cancelButton(entry)->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(entry->state, 3, waitMs);
+    QCOMPARE(tab->stateText(entry), duringPage ? QString("Cancelled") : "Cancelled - Slow");
+    QCOMPARE(leftFiles(), QStringList());
+    QVERIFY(tab->folderButton()->isEnabled());
+    QVERIFY(tab->getButton()->isEnabled());
+}
+
+void DownloadTabTest::tenJobsAndTheEleventhWarned() {
+    start();
+    HttpResponse stalledPage;
+    stalledPage.body = page("Never", {});
+    stalledPage.stallAfter = 10;
+    for (int i = 0; i < 10; ++i) {
+        pages.insert("v" + QByteArray::number(i), stalledPage);
+        tab->request("https://www.youtube.com/watch?v=v" + QString::number(i));
+        QVERIFY(tab->getButton()->isEnabled());
+    }
+    QCOMPARE(tab->entries().size(), 10);
+    QCOMPARE(tab->listWidget()->height(), 1200);
+
+    WarningAnswerer answerer;
+    tab->request("https://www.youtube.com/watch?v=v10");
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].text,
+             QString("Currently 10 downloads are running at the same time. Wait for one to "
+                     "finish"));
+    QCOMPARE(tab->entries().size(), 10);
+    QVERIFY(tab->getButton()->isEnabled());
+    QVERIFY(tab->folderButton()->isEnabled());
+    QVERIFY(tab->link()->text().isEmpty());
+    QVERIFY(!QFile::exists("data(10).txt"));
+
+    // One cancelled job frees its slot for the next request.
+    tab->cancelButton(tab->entries().at(3))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tab->entries().at(3)->state, 3, waitMs);
+    tab->request("https://www.youtube.com/watch?v=v3");
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(tab->entries().size(), 11);
+    QCOMPARE(tab->newest()->slot, 3);
+}
+
+// Every entry at an even position, a line at every odd one, n entries 120 pixels each.
+#define VERIFY_LIST_SHAPE(entryCount)                                                              \
+    do {                                                                                           \
+        QLayout *layout = tab->listLayout();                                                       \
+        QCOMPARE(layout->count(), qMax(0, 2 * (entryCount)-1));                                    \
+        for (int i = 0; i < layout->count(); ++i) {                                                \
+            QWidget *item = layout->itemAt(i)->widget();                                           \
+            if (i % 2 == 0) {                                                                      \
+                QVERIFY(qobject_cast<DownloadInfoBox *>(item));                                    \
+            } else {                                                                               \
+                auto *line = qobject_cast<QFrame *>(item);                                         \
+                QVERIFY(line && !qobject_cast<DownloadInfoBox *>(item));                           \
+                QCOMPARE(line->frameShape(), QFrame::HLine);                                       \
+            }                                                                                      \
+        }                                                                                          \
+        QCOMPARE(tab->listWidget()->height(), qMax(1, (entryCount)) * 120);                        \
+        QCOMPARE(tab->listWidget()->width(), 491);                                                 \
+    } while (false)
+
+void DownloadTabTest::removeFinished() {
+    start();
+    HttpResponse stalledPage;
+    stalledPage.body = page("Running", {});
+    stalledPage.stallAfter = 10;
+    pages.insert("running", stalledPage);
+
+    // A finished, B running, C finished, D running, E finished (newest).
+    const QStringList links = {"v=unknown1", "v=running", "v=unknown2", "v=running", "v=unknown3"};
+    for (const QString &link : links)
+        tab->request("https://www.youtube.com/watch?" + link);
+    const QList<DownloadInfoBox *> entries = tab->entries();
+    QCOMPARE(entries.size(), 5);
+    VERIFY_LIST_SHAPE(5);
+    for (int i : {0, 2, 4})
+        QTRY_COMPARE_WITH_TIMEOUT(entries[i]->state, 3, waitMs);
+
+    tab->widget<QPushButton>("pushButton")->click();
+    QCOMPARE(tab->entries(), QList<DownloadInfoBox *>({entries[1], entries[3]}));
+    VERIFY_LIST_SHAPE(2);
+
+    tab->cancelButton(entries[1])->click();
+    QTRY_COMPARE_WITH_TIMEOUT(entries[1]->state, 3, waitMs);
+    tab->widget<QPushButton>("pushButton")->click();
+    QCOMPARE(tab->entries(), QList<DownloadInfoBox *>({entries[3]}));
+    VERIFY_LIST_SHAPE(1);
+
+    // New entries go below the survivors.
+    tab->request("https://www.youtube.com/watch?v=unknown4");
+    QCOMPARE(tab->entries().first(), entries[3]);
+    VERIFY_LIST_SHAPE(2);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->newest()->state, 3, waitMs);
+    tab->cancelButton(entries[3])->click();
+    QTRY_COMPARE_WITH_TIMEOUT(entries[3]->state, 3, waitMs);
+    tab->widget<QPushButton>("pushButton")->click();
+    QVERIFY(tab->entries().isEmpty());
+    VERIFY_LIST_SHAPE(0);
+}
+
+void DownloadTabTest::listGrowsPastTwentyLines() {
+    start();
+    // Twenty-five jobs that fail at once: more lines than the first separator array holds.
+    for (int i = 0; i < 25; ++i) {
+        tab->request("https://www.youtube.com/watch?v=unknown" + QString::number(i));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->newest()->state, 3, waitMs);
+    }
+    VERIFY_LIST_SHAPE(25);
+    tab->widget<QPushButton>("pushButton")->click();
+    VERIFY_LIST_SHAPE(0);
+    for (int i = 0; i < 3; ++i)
+        tab->request("https://www.youtube.com/watch?v=unknown");
+    VERIFY_LIST_SHAPE(3);
+}
+
+void DownloadTabTest::pageFileTitle_data() {
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("plain") << "" << QStringList() << "Song";
+    QTest::newRow("numbered page file") << "" << QStringList({"data.txt", "DATA(1).TXT"}) << "Song";
+    QTest::newRow("title with data") << "" << QStringList() << "Big Data";
+    QTest::newRow("folder named Data") << "Data" << QStringList() << "Song";
+}
+
+void DownloadTabTest::pageFileTitle() {
+    QFETCH(QString, outputFolder);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, title);
+    QString dir;
+    if (!outputFolder.isEmpty()) {
+        QVERIFY(QDir().mkdir(outputFolder));
+        dir = QDir::current().absoluteFilePath(outputFolder) + "/";
+    }
+    for (const QString &name : existing)
+        writeFile(dir + name, "old");
+    start("AUDIO=n\nDIR=" + dir.toUtf8() + "\nKEEPFLV=n\n");
+    offer("vid", title, source(6000));
+
+    const QStringList states = runJob("https://www.youtube.com/watch?v=vid");
+    QCOMPARE(states, QStringList({"Page download", "Downloading - " + title, "Done - " + title}));
+    for (const QString &name : existing)
+        QCOMPARE(fileBytes(dir + name), QByteArray("old"));
+}
+
+void DownloadTabTest::entryFollowsItsJob() {
+    start();
+    // A fails at once in slot 0; B's page arrives later in slot 1, so its stream lands in the
+    // lower slot 0.
+    offer("bb", "Band - B", source(6000));
+    HttpResponse slowPage = pages.value("bb");
+    slowPage.dripBytes = 40;
+    slowPage.dripIntervalMs = 30;
+    pages.insert("bb", slowPage);
+
+    tab->request("https://youtu.be/a");
+    tab->request("https://www.youtube.com/watch?v=bb");
+    const QList<DownloadInfoBox *> entries = tab->entries();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[1]->slot, 1);
+    StateHistory history(entries[1]);
+    QTRY_COMPARE_WITH_TIMEOUT(entries[0]->state, 3, waitMs);
+
+    QCOMPARE(tab->stateText(entries[0]), QString("Error downloading"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(entries[1]->state, 3, waitMs);
+    QTest::qWait(50);
+    QCOMPARE(tab->entries(), entries);
+    QCOMPARE(history.texts, QStringList({"Page download", "Downloading - Band - B",
+                                         "Converting - Band - B", "Done - Band - B"}));
+    QCOMPARE(entries[1]->slot, 0);
+    QVERIFY(QFile::exists("Band - B.m4a"));
+}
+
+void DownloadTabTest::streamStartRefused() {
+    start();
+    // No file system takes a name this long: the stream file cannot be created.
+    const QString title(300, QChar('x'));
+    offer("long", title, source());
+
+    QCOMPARE(runJob("https://www.youtube.com/watch?v=long"),
+             QStringList({"Page download", "Error downloading"}));
+    QCOMPARE(tab->entries().size(), 1);
+    QVERIFY(tab->getButton()->isEnabled());
+    QVERIFY(tab->folderButton()->isEnabled());
+    QVERIFY(!tab->cancelButton(tab->newest())->isEnabled());
+    QCOMPARE(leftFiles(), QStringList());
+    QCOMPARE(server->hits("/hop/long/22"), 0);
+}
+
+void DownloadTabTest::warnings_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << ""
+                           << "Link field is empty!";
+    QTest::newRow("spaces only") << "   "
+                                 << "Enter a youtube video URL!";
+    QTest::newRow("other site") << "https://example.org/watch?v=abc"
+                                << "Enter a youtube video URL!";
+    QTest::newRow("upper case host") << "https://YOUTUBE.com/watch?v=abc"
+                                     << "Enter a youtube video URL!";
+}
+
+void DownloadTabTest::warnings() {
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+    start();
+    const QByteArray config = fileBytes("config.dat");
+    QFile::remove("config.dat");
+    WarningAnswerer answerer;
+    tab->request(link);
+
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].title, QString("Warning"));
+    QCOMPARE(answerer.seen[0].text, text);
+    QVERIFY(answerer.seen[0].onlyOkAndDefault);
+    // Nothing else happened.
+    QCOMPARE(tab->link()->text(), link);
+    QVERIFY(tab->getButton()->isEnabled());
+    QVERIFY(tab->entries().isEmpty());
+    QVERIFY(!QFile::exists("config.dat"));
+    QCOMPARE(server->hits("/get_video_info"), 0);
+}
+
+void DownloadTabTest::badCutKeepsTabConsistent() {
+    start();
+    tab->widget<QCheckBox>("cbCut2")->click();
+    tab->widget<QLineEdit>("ptStopSec_2")->setText("x");
+    QFile::remove("config.dat");
+    WarningAnswerer answerer;
+    tab->request("https://www.youtube.com/watch?v=abc");
+
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].text, QString("Enter a valid number"));
+    QVERIFY(answerer.seen[0].onlyOkAndDefault);
+    QVERIFY(tab->link()->text().isEmpty());
+    QVERIFY(!tab->widget<QCheckBox>("cbCut2")->isChecked());
+    QVERIFY(!tab->widget<QGroupBox>("gbStart_2")->isEnabled());
+    QVERIFY(!tab->widget<QGroupBox>("gbStop_2")->isEnabled());
+    QVERIFY(tab->getButton()->isEnabled());
+    QVERIFY(tab->folderButton()->isEnabled());
+    QVERIFY(QFile::exists("config.dat"));
+    QVERIFY(tab->entries().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(server->hits("/get_video_info"), 0);
+    QCOMPARE(leftFiles(), QStringList());
+}
+
+void DownloadTabTest::choices() {
+    start();
+    auto *cut = tab->widget<QCheckBox>("cbCut2");
+    auto *keep = tab->widget<QCheckBox>("cbKeep");
+    auto *startBox = tab->widget<QGroupBox>("gbStart_2");
+    auto *stopBox = tab->widget<QGroupBox>("gbStop_2");
+    auto *info = tab->widget<QLabel>("lbInfoDown");
+
+    cut->click();
+    QVERIFY(startBox->isEnabled() && stopBox->isEnabled());
+    tab->widget<QRadioButton>("rbVideo")->click();
+    QVERIFY(!cut->isEnabled() && !keep->isEnabled());
+    QVERIFY(!startBox->isEnabled() && !stopBox->isEnabled());
+    QVERIFY(cut->isChecked());
+    QCOMPARE(info->text(), QString("Enter video URL, make selections and click 'Download'"));
+    QCOMPARE(tab->getButton()->text(), QString("Download"));
+
+    tab->widget<QRadioButton>("rbAudio")->click();
+    QVERIFY(cut->isEnabled() && keep->isEnabled());
+    QVERIFY(startBox->isEnabled() && stopBox->isEnabled());
+    QCOMPARE(info->text(),
+             QString("Enter video URL, make selections and click 'Download and convert'"));
+    QCOMPARE(tab->getButton()->text(), QString("Download and convert"));
+
+    cut->click();
+    QVERIFY(!startBox->isEnabled() && !stopBox->isEnabled());
+    tab->widget<QRadioButton>("rbAudio")->click();
+    QVERIFY(!startBox->isEnabled());
+}
+
+void DownloadTabTest::settingsWrittenAtEachRequest_data() {
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("music") << false << false << QByteArray("AUDIO=y\nDIR=\nKEEPFLV=n");
+    QTest::newRow("music, keep") << false << true << QByteArray("AUDIO=y\nDIR=\nKEEPFLV=y");
+    QTest::newRow("video") << true << false << QByteArray("AUDIO=n\nDIR=\nKEEPFLV=n");
+}
+
+void DownloadTabTest::settingsWrittenAtEachRequest() {
+    QFETCH(bool, video);
+    QFETCH(bool, keep);
+    QFETCH(QByteArray, expected);
+    start();
+    tab->widget<QRadioButton>(video ? "rbVideo" : "rbAudio")->click();
+    tab->widget<QCheckBox>("cbKeep")->setChecked(keep);
+    QFile::remove("config.dat");
+    tab->request("https://www.youtube.com/watch?v=unknown");
+    QByteArray written = fileBytes("config.dat");
+    written.replace("\r\n", "\n");
+    QCOMPARE(written, expected);
+}
+
+void DownloadTabTest::outputFolderDialog() {
+    start();
+    QVERIFY(QDir().mkdir("out"));
+    const QString chosen = QDir::current().absoluteFilePath("out");
+    QString answer;
+    QTimer answering;
+    answering.setInterval(20);
+    QObject::connect(&answering, &QTimer::timeout, [&answer] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (answer.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setDirectory(answer);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    answering.start();
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    auto *field = tab->widget<QLineEdit>("leOutputDir");
+
+    answer = chosen;
+    tab->folderButton()->click();
+    QCOMPARE(field->text(), chosen + "/");
+    QCOMPARE(field->cursorPosition(), 0);
+    offer("vid", "Song", source());
+    tab->widget<QRadioButton>("rbVideo")->click();
+    QCOMPARE(runJob("https://www.youtube.com/watch?v=vid").last(), QString("Done - Song"));
+    QCOMPARE(leftFiles("out"), QStringList({"Song.mp4"}));
+    QVERIFY(fileBytes("config.dat").contains("DIR=" + chosen.toUtf8() + "/"));
+
+    answer.clear();
+    tab->folderButton()->click();
+    QCOMPARE(field->text(), QString("No folder selected - Using current folder"));
+    tab->request("https://www.youtube.com/watch?v=vid");
+    QTRY_COMPARE_WITH_TIMEOUT(tab->newest()->state, 3, waitMs);
+    QCOMPARE(leftFiles(), QStringList({"Song.mp4", "out"}));
+}
+
+CLIPWREN_OFFSCREEN_MAIN(DownloadTabTest)
+#include "tst_downloadtab.moc"
