@@ -131,8 +131,6 @@ private slots:
     void init();
     void cleanup();
 
-    void slotOrder();
-
     void mp4Convert_data();
     void mp4Convert();
     void mp4CancelledDialog();
@@ -261,32 +259,6 @@ void ConverterTabsTest::setCut(const ConverterTab &tab, const QStringList &texts
         field->clear();
         QTest::keyClicks(field, texts[i]);
     }
-}
-
-// The meta-object keeps the slots in their declared order; a merge must not shuffle them.
-void ConverterTabsTest::slotOrder() {
-    const QMetaObject &meta = Tolvik::staticMetaObject;
-    const struct {
-        const char *signature;
-        QMetaMethod::Access access;
-    } expected[] = {
-        {"on_pBOpenFile_clicked()", QMetaMethod::Public},
-        {"on_cbCut_clicked()", QMetaMethod::Public},
-        {"on_pbConvert_clicked()", QMetaMethod::Public},
-        {"on_tabWidget_currentChanged(int)", QMetaMethod::Private},
-        {"on_cbCutMP4Converter_clicked()", QMetaMethod::Private},
-        {"on_pBOpenMP4File_clicked()", QMetaMethod::Private},
-        {"on_pbConvertMP4Converter_clicked()", QMetaMethod::Private},
-    };
-    int previous = -1;
-    for (const auto &slot : expected) {
-        const int index = meta.indexOfSlot(slot.signature);
-        QVERIFY2(index > previous, slot.signature);
-        QCOMPARE(meta.method(index).access(), slot.access);
-        previous = index;
-    }
-    QCOMPARE(meta.method(meta.indexOfSlot("on_pBOpenFile_clicked()")).methodIndex(),
-             meta.methodOffset());
 }
 
 void ConverterTabsTest::mp4Convert_data() {

@@ -57,6 +57,7 @@ class TolvikTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void slotOrder();
     void init();
     void cleanup();
 
@@ -87,6 +88,41 @@ private:
     std::unique_ptr<WorkingFolder> folder;
     std::unique_ptr<Tolvik> window;
 };
+
+// Slots are the window's public face to the form and the downloader: all of them, in
+// their declared order and access, and nothing else.
+void TolvikTest::slotOrder() {
+    const QMetaObject &meta = Tolvik::staticMetaObject;
+    const QStringList updates = [] {
+        QStringList list;
+        for (int n = 1; n <= 10; ++n)
+            list << QStringLiteral("d%1update(qlonglong,qlonglong)").arg(n);
+        return list;
+    }();
+    const QStringList publicSlots =
+        QStringList{"on_pBOpenFile_clicked()", "on_cbCut_clicked()",
+                    "on_pbConvert_clicked()",  "on_pbGet_clicked()",
+                    "cancelled(int)",          "getbuttonenable(QString,int)"} +
+        updates + QStringList{"dfinish(Downloader*,QFile*,bool,bool,bool,int,int,int,int)"};
+    const QStringList privateSlots = {"on_cbCut2_clicked()",
+                                      "on_tabWidget_currentChanged(int)",
+                                      "on_rbVideo_clicked()",
+                                      "on_rbAudio_clicked()",
+                                      "pbOutputDir()",
+                                      "on_pushButton_clicked()",
+                                      "on_cbCutMP4Converter_clicked()",
+                                      "on_pBOpenMP4File_clicked()",
+                                      "on_pbConvertMP4Converter_clicked()"};
+    QStringList actual;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        const bool isPublic = method.access() == QMetaMethod::Public;
+        QCOMPARE(isPublic, i - meta.methodOffset() < publicSlots.size());
+        actual << QString::fromLatin1(method.methodSignature());
+    }
+    QCOMPARE(actual, publicSlots + privateSlots);
+}
 
 void TolvikTest::init() {
     folder = std::make_unique<WorkingFolder>();
