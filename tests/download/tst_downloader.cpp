@@ -156,6 +156,36 @@ private slots:
         server.route("/drip-nolength", slow);
     }
 
+    // The signals and slots are the contract with the window: names, order and access.
+    void metaObjectOrder() {
+        const auto family = [](const char *pattern) {
+            QStringList names;
+            for (int n = 1; n <= 10; ++n)
+                names << QString::fromLatin1(pattern).arg(n);
+            return names;
+        };
+        const QStringList signalNames =
+            family("dlfinit%1(Downloader*,QFile*,bool,bool,bool,int,int,int,int)") +
+            family("dlprogress%1(qlonglong,qlonglong)") + QStringList{"criticaldone(QString,int)"};
+        const QStringList privateSlots = family("cancelDownload%1()") + family("downloaddone%1()") +
+                                         family("downloadwrite%1()") +
+                                         family("downloadprogr%1(qlonglong,qlonglong)");
+        const QMetaObject &meta = Downloader::staticMetaObject;
+        QStringList actual;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            const qsizetype at = actual.size();
+            if (at < signalNames.size())
+                QCOMPARE(method.methodType(), QMetaMethod::Signal);
+            else
+                QCOMPARE(method.access(), at < signalNames.size() + privateSlots.size()
+                                              ? QMetaMethod::Private
+                                              : QMetaMethod::Public);
+            actual << QString::fromLatin1(method.methodSignature());
+        }
+        QCOMPARE(actual, signalNames + privateSlots + QStringList{"cancelslot(int)"});
+    }
+
     void outcomeInEverySlot_data() {
         QTest::addColumn<QString>("where"); // a path on the test server, or a whole URL
         QTest::addColumn<FileKind>("kind");
