@@ -409,7 +409,8 @@ void ConverterTabsTest::flvOpenAndConvert_data() {
     QTest::newRow("MP3 mono") << QString("mp3.flv") << clip << whole
                               << QStringList{"Mono MP3", "16 bit", "44 kHz"} << select
                               << QString("Music format in FLV is not AAC !") << none << none;
-    // No audio tag: the reader's initial values, and a music file without frames.
+    // No audio tag: the reader's initial values, and a music file without frames that
+    // players still open.
     QTest::newRow("no audio tags") << QString("video.flv") << clip << whole
                                    << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"}
                                    << select << success << none << none;
@@ -454,8 +455,14 @@ void ConverterTabsTest::flvOpenAndConvert() {
     const bool written = converted == "Conversion successful !";
     QCOMPARE(filesIn(cases->path()).size(), written ? 2 : 1);
     QCOMPARE(QFile::exists(music), written);
-    if (!written || information[0].contains("Unknown"))
+    if (!written)
         return;
+    if (information[0].contains("Unknown")) {
+        // Without audio the music file has no frames, yet it still opens as one AAC stream.
+        QCOMPARE(FfmpegTools::probe(music)["streams"].toArray().size(), 1);
+        QVERIFY(FfmpegTools::audioPackets(music).isEmpty());
+        return;
+    }
 
     QList<Packet> expected = FfmpegTools::audioPackets(input);
     if (!cut.isEmpty())
