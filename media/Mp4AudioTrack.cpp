@@ -10,10 +10,11 @@ const uint8_t *child(const uint8_t *box, const char *type) {
     return box ? Mp4Box::findBox(box + 8, box + Mp4Box::size(box), type, 1) : nullptr;
 }
 
-// A table box holds a 16-byte head (a count at 12) and count entries of entrySize bytes
-// starting at firstEntry.
-bool holds(const uint8_t *box, uint64_t firstEntry, uint64_t count, uint64_t entrySize) {
-    return Mp4Box::size(box) >= 16 && firstEntry + count * entrySize <= Mp4Box::size(box);
+// A table box holds a count at countAt and that many entries of entrySize bytes right
+// after it. The count is read only once the box is known to reach that far.
+bool holds(const uint8_t *box, uint64_t countAt, uint64_t entrySize) {
+    const uint64_t size = Mp4Box::size(box);
+    return size >= countAt + 4 && countAt + 4 + readBe32(box + countAt) * entrySize <= size;
 }
 } // namespace
 
@@ -61,9 +62,8 @@ bool Mp4AudioTrack::find(const uint8_t *moov, uint32_t moovSize) {
 }
 
 bool Mp4AudioTrack::tablesConsistent() const {
-    if (!holds(stts, 16, sttsEntries(), 8) || !holds(stsc, 16, stscEntries(), 12) ||
-        !holds(stco, 16, chunkCount(), 4) || Mp4Box::size(stsz) < 20 ||
-        (constantSampleSize() == 0 && !holds(stsz, 20, sampleCount(), 4)))
+    if (!holds(stts, 12, 8) || !holds(stsc, 12, 12) || !holds(stco, 12, 4) ||
+        Mp4Box::size(stsz) < 20 || (constantSampleSize() == 0 && !holds(stsz, 16, 4)))
         return false;
     // Runs of chunks must follow one another; the first run covers the first chunk.
     uint32_t previous = 1;

@@ -28,12 +28,14 @@ QByteArray fullBox(const char *type, const Words &words) {
 
 // The small track of the worked examples: 100 samples of 300 bytes lasting 1024 units each
 // at 44100 Hz, in chunks laid out by the given runs of (first chunk, samples per chunk).
+// A table named by headOnly keeps nothing but its 8-byte header and comes last, so that the
+// index ends right after it.
 struct Fixture {
     QByteArray file;
     QList<QByteArray> samples;
 };
 
-Fixture exampleTrack(const Words &runs, bool constantSizes) {
+Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly = nullptr) {
     Fixture fixture;
     for (int i = 1; i <= 100; ++i)
         fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
@@ -57,9 +59,14 @@ Fixture exampleTrack(const Words &runs, bool constantSizes) {
     Words stsz = constantSizes ? Words{300, 100} : Words{0, 100} + Words(100, 300);
     QByteArray mp4a = QByteArray(6, '\0') + QByteArray::fromHex("0001") + QByteArray(8, '\0') +
                       QByteArray::fromHex("00020010 00000000 ac440000");
-    const QByteArray stbl = box("stsd", be32(0) + be32(1) + box("mp4a", mp4a)) +
-                            fullBox("stts", {1, 100, 1024}) + fullBox("stsc", stsc) +
-                            fullBox("stsz", stsz) + fullBox("stco", stco);
+    QList<QByteArray> tables = {box("stsd", be32(0) + be32(1) + box("mp4a", mp4a)),
+                                fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc),
+                                fullBox("stsz", stsz), fullBox("stco", stco)};
+    if (headOnly) {
+        tables.removeIf([&](const QByteArray &table) { return table.mid(4, 4) == headOnly; });
+        tables << box(headOnly, {});
+    }
+    const QByteArray stbl = tables.join();
     const QByteArray hdlr = fullBox("hdlr", {0, 0x736f756e, 0, 0, 0});
     const QByteArray moov =
         box("moov", box("trak", box("mdia", hdlr + box("minf", box("stbl", stbl)))));
@@ -126,6 +133,8 @@ private slots:
     void brokenInputs_data();
     void brokenInputs();
     void brokenInputLeavesNoFile();
+    void headOnlyTable_data();
+    void headOnlyTable();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -453,6 +462,21 @@ void TestMp4Converter::brokenInputLeavesNoFile() {
         QCOMPARE(converter.result(), 4u);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"broken.mp4"});
     }
+}
+
+void TestMp4Converter::headOnlyTable_data() {
+    QTest::addColumn<QString>("table");
+    for (const char *table : {"stts", "stsc", "stsz", "stco"})
+        QTest::newRow(table) << table;
+}
+
+// A table too short for its entry count is refused without reading past the index (the
+// sanitizer build sees any such read).
+void TestMp4Converter::headOnlyTable() {
+    QFETCH(QString, table);
+    quint32 result = 0;
+    convertBytes(exampleTrack({1, 10}, false, qPrintable(table)).file, 0, 0, false, &result);
+    QCOMPARE(result, 4u);
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)
