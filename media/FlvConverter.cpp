@@ -7,10 +7,14 @@
 #include "MusicFileAssembler.h"
 #include "OutputName.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
-// Cut times are hundredths of a second, tag timestamps milliseconds.
+// Cut times are hundredths of a second, tag timestamps milliseconds. Timestamps have 24
+// bits, so a time beyond 32 bits of milliseconds is as good as the largest one.
 int32_t milliseconds(uint32_t cutTime) {
-    return int32_t(cutTime * 10u);
+    return int32_t(std::min<uint64_t>(uint64_t(cutTime) * 10, INT32_MAX));
 }
 } // namespace
 

@@ -234,6 +234,9 @@ void TestFlvConverter::tagWalk_data() {
         << all.mid(0, 1) << 44100u;
     QTest::newRow("end before start")
         << flvHeader + frames << 250u << 150u << 1u << Frames() << 44100u;
+    // 400000 minutes: more milliseconds than 32 bits hold.
+    QTest::newRow("end far beyond the stream")
+        << flvHeader + frames << 150u << 2400000000u << 1u << all.mid(1) << 44100u;
     QTest::newRow("MP3 after AAC")
         << flvHeader + frames + tag(8, 3100, "\x2F\xFF\xFB") << 0u << 0u << 4u << Frames() << 0u;
     QTest::newRow("MP3 outside the cut")
