@@ -46,11 +46,15 @@ Downloader::Downloader() {
 }
 
 Downloader::~Downloader() {
-    // Replies still in flight die with the manager; they must not report into a half-destroyed
-    // object.
-    for (QNetworkReply *reply : replies) {
-        if (reply)
-            reply->disconnect(this);
+    // Downloads still in flight end without a report. Their replies must not report into a
+    // half-destroyed object, and what they wrote is removed, so that a partial video never
+    // lies on disk under its final name as if it were complete.
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (replies[slot]) {
+            release(slot);
+            if (files[slot])
+                files[slot]->remove();
+        }
     }
 }
 
@@ -144,7 +148,7 @@ void Downloader::reportLater(int slot) {
         this,
         [this, slot, file] {
             // Skipped if the caller has meanwhile freed the slot or deleted its file.
-            if (!file || files[slot] != file || !busy[slot] || replies[slot])
+            if (!file || files[slot] != file.data() || !busy[slot] || replies[slot])
                 return;
             if (cancel[slot]) {
                 cstate[slot] = 4;

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -137,7 +138,8 @@ private:
     QNetworkAccessManager manager;
     int running = 0;
     QNetworkReply *replies[slotCount] = {};
-    QFile *files[slotCount] = {};
+    // Guarded: a caller that deletes its file early must not leave the slot pointing at it.
+    QPointer<QFile> files[slotCount];
     QUrl urls[slotCount];
     bool cancel[slotCount] = {};
     bool busy[slotCount] = {};

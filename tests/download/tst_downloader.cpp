@@ -469,7 +469,8 @@ private slots:
         down.reset();
         QTest::qWait(20);
         QCOMPARE(spy.size(), 0);
-        QVERIFY(file.isOpen()); // the caller's file is left to the caller
+        // The partial file must not pass for a finished download.
+        QVERIFY(!file.exists());
     }
 
     void redirectPolicy_data() {
