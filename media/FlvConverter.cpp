@@ -1,5 +1,6 @@
 #include "FlvConverter.h"
 
+#include "BlockReader.h"
 #include "FlvParser.h"
 #include "InputFile.h"
 #include "M4aBoxTree.h"
@@ -11,6 +12,11 @@
 #include <cstdint>
 
 namespace {
+// The walk reads a block from each tag header on: it holds the header, an audio tag's data
+// and often the next header too. Larger blocks would copy video the walk skips anyway;
+// a file on disk is fetched ahead of the walk as a whole.
+constexpr size_t tagBlockSize = 4096;
+
 // Cut times are hundredths of a second, tag timestamps milliseconds. Timestamps have 24
 // bits, so a time beyond 32 bits of milliseconds is as good as the largest one.
 int32_t milliseconds(uint32_t cutTime) {
@@ -66,7 +72,8 @@ void FlvConverter::convert(ByteSource &input, ByteSink &output, uint32_t cutStar
     uint8_t c1 = 0x10;
     MusicFileParts parts;
     FlvParser parser;
-    parser.collect(input, parts.media, milliseconds(cutStart), milliseconds(cutEnd), cut, c0, c1);
+    BlockReader tags(input, tagBlockSize);
+    parser.collect(tags, parts.media, milliseconds(cutStart), milliseconds(cutEnd), cut, c0, c1);
     if (parser.status() == 3 || parser.status() == 1) {
         result_ = parser.status() == 3 ? 4 : 5;
         return;

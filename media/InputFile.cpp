@@ -1,5 +1,7 @@
 #include "InputFile.h"
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include "NativePath.h"
 #include <windows.h>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -14,10 +17,44 @@ InputFile::~InputFile() {
     close();
 }
 
-#ifdef _WIN32
-
 bool InputFile::open(const char *path) {
     close();
+    readAhead_.plan({});
+    return openHandle(path);
+}
+
+bool InputFile::read(uint64_t offset, void *destination, size_t length) {
+    const ByteRange range{offset, length};
+    return readRanges(&range, 1, destination);
+}
+
+bool InputFile::readRanges(const ByteRange *ranges, size_t count, void *destination) {
+    char *out = static_cast<char *>(destination);
+    PendingRead batch[batchSize];
+    for (size_t first = 0; first < count; first += batchSize) {
+        const size_t size = std::min(batchSize, count - first);
+        for (size_t i = 0; i < size; ++i) {
+            const ByteRange &range = ranges[first + i];
+            if (handle_ == -1 || range.offset > size_ || range.length > size_ - range.offset)
+                return false;
+            batch[i] = {range.offset, out, size_t(range.length), 0};
+            out += range.length;
+        }
+        readCached(batch, size);
+        for (size_t i = 0; i < size; ++i)
+            if (batch[i].done < batch[i].length)
+                readAhead_.start();
+        for (const ByteRange &piece : readAhead_.due(batch[0].offset))
+            announce(piece);
+        if (!readWaiting(batch, size))
+            return false;
+    }
+    return true;
+}
+
+#ifdef _WIN32
+
+bool InputFile::openHandle(const char *path) {
     HANDLE file = CreateFileW(NativePath::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -32,21 +69,28 @@ bool InputFile::open(const char *path) {
     return true;
 }
 
-bool InputFile::read(uint64_t offset, void *destination, size_t length) {
-    if (handle_ == -1 || offset > size_ || length > size_ - offset)
-        return false;
-    char *out = static_cast<char *>(destination);
-    while (length > 0) {
-        OVERLAPPED at = {};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        const DWORD chunk = length > 0x40000000 ? 0x40000000 : DWORD(length);
-        DWORD done = 0;
-        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), out, chunk, &done, &at) || done == 0)
-            return false;
-        out += done;
-        offset += done;
-        length -= done;
+// Windows has no read that refuses to wait, nor a hint that queues a range without a
+// buffer to read it into: every read waits, and announcing costs nothing.
+void InputFile::readCached(PendingRead *, size_t) {}
+
+void InputFile::announce(const ByteRange &) {}
+
+bool InputFile::readWaiting(PendingRead *reads, size_t count) {
+    for (PendingRead *read = reads; read < reads + count; ++read) {
+        while (read->done < read->length) {
+            const uint64_t offset = read->offset + read->done;
+            OVERLAPPED at = {};
+            at.Offset = DWORD(offset);
+            at.OffsetHigh = DWORD(offset >> 32);
+            const size_t left = read->length - read->done;
+            const DWORD chunk = left > 0x40000000 ? 0x40000000 : DWORD(left);
+            DWORD done = 0;
+            if (!ReadFile(reinterpret_cast<HANDLE>(handle_), read->out + read->done, chunk, &done,
+                          &at) ||
+                done == 0)
+                return false;
+            read->done += done;
+        }
     }
     return true;
 }
@@ -60,8 +104,7 @@ void InputFile::close() {
 
 #else
 
-bool InputFile::open(const char *path) {
-    close();
+bool InputFile::openHandle(const char *path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -72,22 +115,55 @@ bool InputFile::open(const char *path) {
     }
     handle_ = fd;
     size_ = uint64_t(status.st_size);
+#ifdef CLIPWREN_HAVE_URING
+    ring_.open();
+#endif
     return true;
 }
 
-bool InputFile::read(uint64_t offset, void *destination, size_t length) {
-    if (handle_ == -1 || offset > size_ || length > size_ - offset)
-        return false;
-    char *out = static_cast<char *>(destination);
-    while (length > 0) {
-        const ssize_t done = pread(int(handle_), out, length, off_t(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        out += done;
-        offset += uint64_t(done);
-        length -= size_t(done);
+void InputFile::readCached(PendingRead *reads, size_t count) {
+#ifdef CLIPWREN_HAVE_URING
+    if (ring_.run(int(handle_), reads, count, true))
+        return;
+#endif
+#ifdef RWF_NOWAIT
+    for (PendingRead *read = reads; read < reads + count; ++read) {
+        while (read->done < read->length) {
+            iovec part = {read->out + read->done, read->length - read->done};
+            const ssize_t done =
+                preadv2(int(handle_), &part, 1, off_t(read->offset + read->done), RWF_NOWAIT);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                break;
+            read->done += size_t(done);
+        }
+    }
+#else
+    (void)reads;
+    (void)count;
+#endif
+}
+
+void InputFile::announce(const ByteRange &range) {
+    posix_fadvise(int(handle_), off_t(range.offset), off_t(range.length), POSIX_FADV_WILLNEED);
+}
+
+bool InputFile::readWaiting(PendingRead *reads, size_t count) {
+#ifdef CLIPWREN_HAVE_URING
+    // The ring lets the disk work on all of them at once; what it leaves is read below.
+    ring_.run(int(handle_), reads, count, false);
+#endif
+    for (PendingRead *read = reads; read < reads + count; ++read) {
+        while (read->done < read->length) {
+            const ssize_t done = pread(int(handle_), read->out + read->done,
+                                       read->length - read->done, off_t(read->offset + read->done));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return false;
+            read->done += size_t(done);
+        }
     }
     return true;
 }

@@ -21,16 +21,33 @@ public:
         return true;
     }
 
-    uint32_t copy(ByteSource &input, ByteRange range) {
-        while (range.length > 0) {
+    // Ranges that fit whole go to the input together; one longer than the room left is
+    // copied in parts.
+    uint32_t copy(ByteSource &input, const std::vector<ByteRange> &ranges) {
+        size_t next = 0;
+        ByteRange part{0, 0};
+        while (next < ranges.size() || part.length > 0) {
             if (room() == 0 && !flush())
                 return 2;
-            const size_t length = size_t(std::min<uint64_t>(range.length, room()));
-            if (!input.read(range.offset, data_.data() + fill_, length))
+            if (part.length == 0 && ranges[next].length > room())
+                part = ranges[next++];
+            if (part.length > 0) {
+                const size_t length = size_t(std::min<uint64_t>(part.length, room()));
+                if (!input.read(part.offset, data_.data() + fill_, length))
+                    return 3;
+                fill_ += length;
+                part.offset += length;
+                part.length -= length;
+                continue;
+            }
+            size_t end = next;
+            uint64_t bytes = 0;
+            while (end < ranges.size() && ranges[end].length <= room() - bytes)
+                bytes += ranges[end++].length;
+            if (!input.readRanges(ranges.data() + next, end - next, data_.data() + fill_))
                 return 3;
-            fill_ += length;
-            range.offset += length;
-            range.length -= length;
+            fill_ += size_t(bytes);
+            next = end;
         }
         return 1;
     }
@@ -55,13 +72,12 @@ uint32_t MusicFileAssembler::write(const MusicFileParts &parts, ByteSource &inpu
     uint64_t total = parts.header.size() + parts.tail.size();
     for (const ByteRange &range : parts.media)
         total += range.length;
+    input.willRead(parts.media);
     Buffer buffer(total, output);
     if (!buffer.append(parts.header))
         return 2;
-    for (const ByteRange &range : parts.media) {
-        const uint32_t result = buffer.copy(input, range);
-        if (result != 1)
-            return result;
-    }
+    const uint32_t result = buffer.copy(input, parts.media);
+    if (result != 1)
+        return result;
     return buffer.append(parts.tail) && buffer.flush() ? 1 : 2;
 }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Compares clipwren-convert with an ffmpeg stream copy of the audio on a 10-minute
-# 1280x720 MP4 (about 400 MB, AAC 128 kbit/s) and the same streams in an FLV: wall
+# 1280x720 MP4 (about 1 GB, AAC 128 kbit/s) and the same streams in an FLV: wall
 # time and peak memory, with the page cache warm and with the input evicted from it,
 # next to the floor of reading only the audio bytes (read_audio.py).
 #
@@ -25,7 +25,7 @@ make_inputs() {
         ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=25" \
             -f lavfi -i "anoisesrc=r=44100:a=0.1" -t 20 \
             -vf "noise=alls=12:allf=t" -c:v libx264 -preset ultrafast \
-            -b:v 5200k -maxrate 5200k -bufsize 10400k -g 50 \
+            -b:v 13200k -maxrate 13200k -bufsize 26400k -g 50 \
             -c:a aac -b:a 128k -ac 2 "$out/clip.mp4"
         ffmpeg -v error -y -stream_loop -1 -i "$out/clip.mp4" -c copy -t 600 "$out/movie.mp4"
     fi

@@ -64,7 +64,7 @@ private slots:
     void tagWalk_data();
     void tagWalk();
     void manyFrames();
-    void readsOnlyTagHeadersAndAudio();
+    void walksTagsInBlocks();
     void nextFreeName();
     void brokenInputs_data();
     void brokenInputs();
@@ -297,7 +297,7 @@ void TestFlvConverter::manyFrames() {
     QCOMPARE(out.file.size(), 8 * count + 2853 + 3 * count + 24);
 }
 
-void TestFlvConverter::readsOnlyTagHeadersAndAudio() {
+void TestFlvConverter::walksTagsInBlocks() {
     const QByteArray input = readAll(path("aac.flv"));
     CountingSource source(reinterpret_cast<const uint8_t *>(input.constData()),
                           size_t(input.size()));
@@ -306,13 +306,14 @@ void TestFlvConverter::readsOnlyTagHeadersAndAudio() {
     converter.convert(source, sink, 0, 0, false, "", "");
     QCOMPARE(converter.result(), 1u);
     const QList<Packet> audio = FfmpegTools::audioPackets(path("aac.flv"));
-    qint64 audioBytes = 0;
-    for (const Packet &packet : audio)
-        audioBytes += packet.size;
-    // 100 video frames, the audio frames and a few other tags, 15 bytes of header each.
+    // 100 video frames, the audio frames and a few other tags. Each audio frame is read
+    // once for the music file; the tag headers come in blocks, far fewer reads than tags.
     const qint64 tags = 100 + audio.size() + 4;
-    QVERIFY2(qint64(source.bytesRead) <= audioBytes + 15 * tags + 9,
-             qPrintable(QString("read %1 of %2 bytes").arg(source.bytesRead).arg(input.size())));
+    const qint64 walkReads = qint64(source.reads) - audio.size();
+    QVERIFY2(walkReads < tags / 4, qPrintable(QString("%1 reads for %2 tags, %3 frames")
+                                                  .arg(source.reads)
+                                                  .arg(tags)
+                                                  .arg(audio.size())));
 }
 
 void TestFlvConverter::nextFreeName() {
