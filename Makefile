@@ -3,10 +3,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test unit-tests asan-tests fuzz-tests clean
+.PHONY: all build run test unit-tests asan-tests fuzz-tests windows-tests clean
 
 all: build
 
@@ -17,7 +18,7 @@ build:
 run: build
 	cd $(BUILD)/bin && ./clipwren
 
-test: unit-tests asan-tests fuzz-tests
+test: unit-tests asan-tests fuzz-tests windows-tests
 
 unit-tests: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -31,5 +32,9 @@ asan-tests:
 fuzz-tests:
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The media library cross-built for Windows, converting under wine.
+windows-tests:
+	sh tests/windows/run.sh $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
