@@ -4,7 +4,9 @@
 #include <cstring>
 
 namespace {
-constexpr uint64_t bufferLimit = 4 << 20;
+// Writes of a megabyte are as quick as larger ones, and a smaller buffer costs fewer page
+// faults to fill the first time.
+constexpr uint64_t bufferLimit = 1 << 20;
 
 class Buffer {
 public:

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Compares clipwren-convert with an ffmpeg stream copy of the audio on a 10-minute
 # 1280x720 MP4 (about 1 GB, AAC 128 kbit/s) and the same streams in an FLV: wall
-# time and peak memory, with the page cache warm and with the input evicted from it,
-# next to the floor of reading only the audio bytes (read_audio.py).
+# time, CPU time and peak memory, with the page cache warm and cold (dropped when run
+# as root, else the input evicted from it), next to the floor of reading only the
+# audio bytes one range after another (read_audio.py).
 #
 #   bench/media/run.sh            (after building; inputs are made once)
 #
@@ -34,13 +35,20 @@ make_inputs() {
     fi
 }
 
-# Drops one file from the page cache, leaving the rest of the machine alone.
-evict() {
-    python3 -c 'import os, sys
+# A cold run starts with the whole page cache dropped when the script may do that (root),
+# else with only the input evicted from it.
+if [ "$(id -u)" = 0 ] && (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
+    cold_how="page cache dropped before each cold run"
+    evict() { sync && echo 3 >/proc/sys/vm/drop_caches; }
+else
+    cold_how="input evicted before each cold run (not root: the page cache is not dropped)"
+    evict() {
+        python3 -c 'import os, sys
 fd = os.open(sys.argv[1], os.O_RDONLY)
 os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
 os.close(fd)' "$1"
-}
+    }
+fi
 
 prepare() { # MODE INPUT
     if [ "$1" = cold ]; then evict "$2"; else cat "$2" >/dev/null; fi
@@ -48,22 +56,24 @@ prepare() { # MODE INPUT
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# run_timed MODE INPUT OUTPUT COMMAND...: "median_seconds max_rss_kb" over the runs.
+# run_timed MODE INPUT OUTPUT COMMAND...: "median_seconds max_rss_kb median_cpu_seconds"
+# over the runs.
 run_timed() {
     local mode=$1 input=$2 output=$3
     shift 3
-    local times=() rss=0 began ended kb
+    local times=() cpu=() rss=0 began ended kb
     for _ in $(seq "$runs"); do
         rm -f "$output"
         prepare "$mode" "$input"
         began=$EPOCHREALTIME
-        /usr/bin/time -f "%M" -o "$out/rss.txt" "$@" >/dev/null
+        /usr/bin/time -f "%M %U %S" -o "$out/rss.txt" "$@" >/dev/null
         ended=$EPOCHREALTIME
         times+=("$(awk -v a="$began" -v b="$ended" 'BEGIN{printf "%.4f", b-a}')")
-        kb=$(cat "$out/rss.txt")
+        cpu+=("$(awk '{printf "%.2f", $2 + $3}' "$out/rss.txt")")
+        kb=$(awk '{print $1}' "$out/rss.txt")
         [ "$kb" -gt "$rss" ] && rss=$kb
     done
-    echo "$(printf '%s\n' "${times[@]}" | median) $rss"
+    echo "$(printf '%s\n' "${times[@]}" | median) $rss $(printf '%s\n' "${cpu[@]}" | median)"
 }
 
 floor_timed() { # MODE INPUT RANGES
@@ -85,17 +95,20 @@ report() { # INPUT
     local ours="${input%.*}.m4a" theirs="$out/ffmpeg.m4a" ranges="$out/$name.ranges"
     [ -s "$ranges" ] || python3 "$here/read_audio.py" ranges "$input" >"$ranges"
 
-    declare -A wall rss
-    local mode row
+    declare -A wall rss cpu
+    local mode tool row
     for mode in warm cold; do
-        row=$(run_timed $mode "$input" "$ours" "$convert" "$input")
-        wall[ours-$mode]=${row% *}
-        rss[ours-$mode]=${row#* }
-        row=$(run_timed $mode "$input" "$theirs" ffmpeg -v error -y -i "$input" -vn -c:a copy "$theirs")
-        wall[ffmpeg-$mode]=${row% *}
-        rss[ffmpeg-$mode]=${row#* }
+        for tool in ours ffmpeg; do
+            if [ $tool = ours ]; then
+                row=$(run_timed $mode "$input" "$ours" "$convert" "$input")
+            else
+                row=$(run_timed $mode "$input" "$theirs" ffmpeg -v error -y -i "$input" -vn -c:a copy "$theirs")
+            fi
+            read -r "wall[$tool-$mode]" "rss[$tool-$mode]" "cpu[$tool-$mode]" <<<"$row"
+        done
         wall[floor-$mode]=$(floor_timed $mode "$input" "$ranges")
         rss[floor-$mode]=-
+        cpu[floor-$mode]=-
     done
 
     packets "$ours" >"$out/ours.md5"
@@ -110,22 +123,26 @@ report() { # INPUT
     echo "$name: $((size / 1048576)) MB, audio $((audio / 1024)) KB in $(wc -l <"$ranges") ranges" \
         "($(awk -v a="$audio" -v f="$size" 'BEGIN{printf "%.1f", 100*a/f}')%); median of $runs runs;" \
         "audio packets equal to ffmpeg's: $same"
-    printf '%-18s %9s %9s %15s\n' "" "warm (s)" "cold (s)" "peak RSS (MB)"
-    local tool label
+    printf '%-18s %9s %9s %12s %12s %15s\n' "" "warm (s)" "cold (s)" "warm CPU (s)" \
+        "cold CPU (s)" "peak RSS (MB)"
+    local label peak
     for tool in ours ffmpeg floor; do
         label=$tool
         [ $tool = ours ] && label=clipwren-convert
         [ $tool = floor ] && label="floor (audio only)"
-        printf '%-18s %9s %9s %15s\n' "$label" "${wall[$tool-warm]}" "${wall[$tool-cold]}" \
-            "$(awk -v k="${rss[$tool-cold]}" 'BEGIN{if (k == "-") print "-"; else printf "%.1f", k/1024}')"
+        peak=$(awk -v a="${rss[$tool-cold]}" -v b="${rss[$tool-warm]}" \
+            'BEGIN{if (a == "-") print "-"; else printf "%.1f", (a > b ? a : b)/1024}')
+        printf '%-18s %9s %9s %12s %12s %15s\n' "$label" "${wall[$tool-warm]}" "${wall[$tool-cold]}" \
+            "${cpu[$tool-warm]}" "${cpu[$tool-cold]}" "$peak"
     done
     for mode in warm cold; do
         awk -v o="${wall[ours-$mode]}" -v f="${wall[ffmpeg-$mode]}" -v l="${wall[floor-$mode]}" \
-            -v m=$mode 'BEGIN{printf "%s: %.1fx faster than ffmpeg, %.1fx the floor\n", m, f/o, o/l}'
+            -v m=$mode 'BEGIN{printf "%s: clipwren/ffmpeg %.2f (%.1fx faster), %.1fx the floor\n", m, o/f, f/o, o/l}'
     done
 }
 
 [ -x "$convert" ] || { echo "build clipwren-convert first ($convert)" >&2; exit 1; }
 make_inputs
+echo "cold runs: $cold_how"
 report "$out/movie.mp4"
 report "$out/movie.flv"

@@ -3,8 +3,10 @@
 #include "FfmpegTools.h"
 #include "FlvConverter.h"
 #include "InputFile.h"
+#include "MemorySink.h"
 #include "MemorySource.h"
 #include "Mp4Converter.h"
+#include "MusicFileAssembler.h"
 #include "ReadAhead.h"
 
 #include <QRandomGenerator>
@@ -63,6 +65,8 @@ private slots:
     void blockReaderBytes_data();
     void blockReaderBytes();
     void blockReaderWalk();
+    void assemblerCopiesRanges_data();
+    void assemblerCopiesRanges();
     void convertersFromColdFile_data();
     void convertersFromColdFile();
 
@@ -283,6 +287,42 @@ void TestReadAhead::blockReaderWalk() {
     QCOMPARE(walked, data);
     // A block starts at the read that leaves the one before: 64 bytes cover six steps.
     QCOMPARE(source.reads, quint64(17));
+}
+
+void TestReadAhead::assemblerCopiesRanges_data() {
+    QTest::addColumn<Ranges>("ranges");
+    Ranges small;
+    for (quint64 i = 0; i < 300; ++i)
+        small.append({i * 5000 + i % 3, 100 + i % 50});
+    QTest::newRow("many small") << small;
+    QTest::newRow("longer than the buffer") << Ranges{{5, 2 * piece + 77}};
+    QTest::newRow("long after small")
+        << Ranges{{0, 1000}, {2000, piece + piece / 2}, {10, 5}, {3 * piece, 4}};
+    QTest::newRow("empty ones") << Ranges{{0, 0}, {100, 10}, {200, 0}, {piece, 0}};
+    QTest::newRow("none") << Ranges{};
+}
+
+void TestReadAhead::assemblerCopiesRanges() {
+    QFETCH(Ranges, ranges);
+    InputFile file;
+    QVERIFY(file.open(QFile::encodeName(path("noise.bin")).constData()));
+    MusicFileParts parts;
+    parts.header.assign(3000, 0x11);
+    parts.media = byteRanges(ranges);
+    parts.tail.assign(24, 0x22);
+    QByteArray expected(3000, 0x11);
+    for (const auto &[offset, length] : ranges)
+        expected += data_.mid(qsizetype(offset), qsizetype(length));
+    expected += QByteArray(24, 0x22);
+    MemorySink sink;
+    QCOMPARE(MusicFileAssembler::write(parts, file, sink), 1u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(sink.bytes().data()),
+                        qsizetype(sink.bytes().size())),
+             expected);
+    // A range that leaves the input is an input failure.
+    parts.media.push_back({file.size() - 2, 3});
+    MemorySink failed;
+    QCOMPARE(MusicFileAssembler::write(parts, file, failed), 3u);
 }
 
 void TestReadAhead::convertersFromColdFile_data() {
