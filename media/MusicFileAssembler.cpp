@@ -25,18 +25,18 @@ public:
 
     // Ranges that fit whole go to the input together; one longer than the room left is
     // copied in parts.
-    uint32_t copy(ByteSource &input, const std::vector<ByteRange> &ranges) {
+    ConversionResult copy(ByteSource &input, const std::vector<ByteRange> &ranges) {
         size_t next = 0;
         ByteRange part{0, 0};
         while (next < ranges.size() || part.length > 0) {
             if (room() == 0 && !flush())
-                return 2;
+                return ConversionResult::OutputUnwritable;
             if (part.length == 0 && ranges[next].length > room())
                 part = ranges[next++];
             if (part.length > 0) {
                 const size_t length = size_t(std::min<uint64_t>(part.length, room()));
                 if (!input.read(part.offset, data_.data() + fill_, length))
-                    return 3;
+                    return ConversionResult::InputUnreadable;
                 fill_ += length;
                 part.offset += length;
                 part.length -= length;
@@ -47,11 +47,11 @@ public:
             while (end < ranges.size() && ranges[end].length <= room() - bytes)
                 bytes += ranges[end++].length;
             if (!input.readRanges(ranges.data() + next, end - next, data_.data() + fill_))
-                return 3;
+                return ConversionResult::InputUnreadable;
             fill_ += size_t(bytes);
             next = end;
         }
-        return 1;
+        return ConversionResult::Written;
     }
 
     bool flush() {
@@ -69,17 +69,18 @@ private:
 };
 } // namespace
 
-uint32_t MusicFileAssembler::write(const MusicFileParts &parts, ByteSource &input,
-                                   ByteSink &output) {
+ConversionResult MusicFileAssembler::write(const MusicFileParts &parts, ByteSource &input,
+                                           ByteSink &output) {
     uint64_t total = parts.header.size() + parts.tail.size();
     for (const ByteRange &range : parts.media)
         total += range.length;
     input.willRead(parts.media);
     Buffer buffer(total, output);
     if (!buffer.append(parts.header))
-        return 2;
-    const uint32_t result = buffer.copy(input, parts.media);
-    if (result != 1)
+        return ConversionResult::OutputUnwritable;
+    const ConversionResult result = buffer.copy(input, parts.media);
+    if (result != ConversionResult::Written)
         return result;
-    return buffer.append(parts.tail) && buffer.flush() ? 1 : 2;
+    return buffer.append(parts.tail) && buffer.flush() ? ConversionResult::Written
+                                                       : ConversionResult::OutputUnwritable;
 }

@@ -34,26 +34,45 @@ QString FfmpegTools::make(const QStringList &args) {
                : QString::fromLocal8Bit(out) + " (ffmpeg " + args.join(' ') + ")";
 }
 
-QList<Packet> FfmpegTools::audioPackets(const QString &path) {
+QString FfmpegTools::makeWithGstreamer(const QString &pipeline) {
+    QByteArray out;
+    return run("gst-launch-1.0", QStringList{"-q"} + pipeline.split(' ', Qt::SkipEmptyParts), out)
+               ? QString()
+               : QString::fromLocal8Bit(out) + " (gst-launch-1.0 " + pipeline + ")";
+}
+
+QList<Packet> FfmpegTools::audioPackets(const QString &path, int stream, bool editList) {
     QByteArray out;
     QList<Packet> packets;
     // Only the MP4 reader knows edit lists.
     const QStringList options =
-        path.endsWith(".flv") ? QStringList() : QStringList{"-ignore_editlist", "1"};
-    if (!run("ffmpeg",
+        editList || path.endsWith(".flv") ? QStringList() : QStringList{"-ignore_editlist", "1"};
+    if (!run("ffprobe",
              QStringList{"-v", "error"} + options +
-                 QStringList{"-i", path, "-map", "0:a:0", "-c", "copy", "-f", "framemd5", "-"},
+                 QStringList{"-select_streams", QString("a:%1").arg(stream), "-show_entries",
+                             "packet=pts,duration,size,pos,data_hash", "-show_data_hash", "MD5",
+                             "-of", "compact=p=0", path},
              out))
         return packets;
     for (const QByteArray &line : out.split('\n')) {
-        const QList<QByteArray> fields = line.split(',');
-        if (line.startsWith('#') || fields.size() < 6)
+        if (line.trimmed().isEmpty())
             continue;
         Packet packet;
-        packet.pts = fields[2].trimmed().toLongLong();
-        packet.duration = fields[3].trimmed().toLongLong();
-        packet.size = fields[4].trimmed().toInt();
-        packet.hash = fields[5].trimmed();
+        for (const QByteArray &field : line.trimmed().split('|')) {
+            const qsizetype equals = field.indexOf('=');
+            const QByteArray key = field.left(equals);
+            const QByteArray value = field.mid(equals + 1);
+            if (key == "pts")
+                packet.pts = value.toLongLong();
+            else if (key == "duration")
+                packet.duration = value.toLongLong();
+            else if (key == "size")
+                packet.size = value.toInt();
+            else if (key == "pos")
+                packet.pos = value.toLongLong();
+            else if (key == "data_hash")
+                packet.hash = value;
+        }
         packets << packet;
     }
     return packets;

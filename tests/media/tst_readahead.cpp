@@ -315,14 +315,14 @@ void TestReadAhead::assemblerCopiesRanges() {
         expected += data_.mid(qsizetype(offset), qsizetype(length));
     expected += QByteArray(24, 0x22);
     MemorySink sink;
-    QCOMPARE(MusicFileAssembler::write(parts, file, sink), 1u);
+    QCOMPARE(MusicFileAssembler::write(parts, file, sink), ConversionResult::Written);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(sink.bytes().data()),
                         qsizetype(sink.bytes().size())),
              expected);
     // A range that leaves the input is an input failure.
     parts.media.push_back({file.size() - 2, 3});
     MemorySink failed;
-    QCOMPARE(MusicFileAssembler::write(parts, file, failed), 3u);
+    QCOMPARE(MusicFileAssembler::write(parts, file, failed), ConversionResult::InputUnreadable);
 }
 
 void TestReadAhead::convertersFromColdFile_data() {
@@ -366,12 +366,12 @@ void TestReadAhead::convertersFromColdFile() {
         if (input.endsWith(".mp4")) {
             Mp4Converter converter;
             converter.convert(inputPath, output, cutStart, cutEnd, cut, "Title", "Artist");
-            QCOMPARE(converter.result(), 1u);
+            QCOMPARE(converter.result(), ConversionResult::Written);
             written.append(QFile::decodeName(converter.outputPath().c_str()));
         } else {
             FlvConverter converter;
             converter.convert(inputPath, output, cutStart, cutEnd, cut, "Title", "Artist");
-            QCOMPARE(converter.result(), 1u);
+            QCOMPARE(converter.result(), ConversionResult::Written);
             written.append(QFile::decodeName(converter.outputPath().c_str()));
         }
         outputs.append(readAll(written.last()));

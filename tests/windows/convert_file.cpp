@@ -33,7 +33,7 @@ int run(const std::string &input, const std::string &output, uint32_t start, uin
     std::printf("%u\t", unsigned(converter.result()));
     std::fwrite(converter.outputPath().data(), 1, converter.outputPath().size(), stdout);
     std::printf("\n");
-    return converter.result() == 1 ? 0 : 1;
+    return converter.result() == ConversionResult::Written ? 0 : 1;
 }
 } // namespace
 
