@@ -78,6 +78,8 @@ check flv "$DIR/Пісня ёж.flv" "$DIR/Флв.m4a" 1 "$DIR/Флв.m4a"
 check flv "$DIR/Пісня ёж.flv" "$DIR/Флв cut.m4a" 1 "$DIR/Флв cut.m4a" 100 300
 check mp4 "$DIR/Нет такого.mp4" "$DIR/Нет.m4a" 3 ""
 [ ! -e "$DIR/Нет.m4a" ] || fail "an output was left for a missing input"
+check flv "$DIR/Пісня ёж.mp4" "$DIR/Не флв.m4a" 5 ""
+[ ! -e "$DIR/Не флв.m4a" ] || fail "an output was left for an input that is not FLV"
 leftovers=$(find "$DIR" -name '*.part' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "$leftovers partial files left behind"
 [ $failures -eq 0 ] || exit 1
