@@ -1,5 +1,6 @@
 #include "UringBatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <liburing.h>
 #include <sys/uio.h>
@@ -36,9 +37,13 @@ bool UringBatch::run(int fd, PendingRead *reads, size_t count, bool cachedOnly) 
         if (read.done == read.length)
             continue;
         io_uring_sqe *sqe = io_uring_get_sqe(&ring_->ring);
-        if (!sqe)
+        if (!sqe) {
+            ring_->failed = true;
             return false;
-        io_uring_prep_read(sqe, fd, read.out + read.done, unsigned(read.length - read.done),
+        }
+        // One request carries at most 1 GB; the caller reads on from where it stopped.
+        const size_t length = std::min<size_t>(read.length - read.done, size_t(1) << 30);
+        io_uring_prep_read(sqe, fd, read.out + read.done, unsigned(length),
                            read.offset + read.done);
         sqe->rw_flags = cachedOnly ? RWF_NOWAIT : 0;
         io_uring_sqe_set_data64(sqe, i);
