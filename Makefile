@@ -7,7 +7,7 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test unit-tests asan-tests fuzz-tests windows-tests clean
+.PHONY: all build run test unit-tests asan-tests fuzz-tests package-tests windows-tests clean
 
 all: build
 
@@ -18,7 +18,7 @@ build:
 run: build
 	cd $(BUILD)/bin && ./clipwren
 
-test: unit-tests asan-tests fuzz-tests windows-tests
+test: unit-tests asan-tests fuzz-tests package-tests windows-tests
 
 unit-tests: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -31,6 +31,10 @@ asan-tests:
 
 fuzz-tests:
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Builds the Debian package, checks it and starts the unpacked program once.
+package-tests: build
+	sh tools/packaging/check.sh $(BUILD)
 
 # The media library cross-built for Windows, converting under wine.
 windows-tests:

@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools \
   ffmpeg clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core fonts-crosextra-carlito \
-  liburing-dev pkg-config mingw-w64 wine wine64"
+  file help2man desktop-file-utils appstream liburing-dev pkg-config mingw-w64 wine wine64"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
