@@ -240,7 +240,8 @@ void Tolvik::openFlvFile(const QString &path) {
     if (result == ConversionResult::Written) {
         const FlvAudioInfo &info = flvReader->info();
         ui->leFile->setText(inputFile);
-        ui->leSoundformat->setText(ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
+        ui->leSoundformat->setText(
+            ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
         if (info.soundFormat == 11)
             ui->lbInfo->setText(tr("Ready to convert"));
         ui->leSampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
@@ -265,7 +266,7 @@ void Tolvik::on_pbConvert_clicked() {
         ui->lbInfo->setText(tr("Enter a valid number"));
         return;
     }
-    MusicConversion conversion;
+    MusicConversion conversion(InputKind::Flv);
     conversion.run(inputFile, conversionCut(*cut));
     ui->lbInfo->setText(conversion.message());
 }

@@ -30,7 +30,7 @@ ConversionResult MusicConversion::run(const QString &inputPath, const std::optio
         named = *tags;
     else
         FileNameHelper().splitArtistTitle(inputPath, named.artist, named.title);
-    kind_ = detectInputKind(inputPath);
+    kind_ = detectInputKind(inputPath, kind_);
     if (kind_ == InputKind::Flv) {
         FlvConverter converter;
         result_ = convert(converter, inputPath, cut, named, outputPath_);

@@ -22,6 +22,10 @@ public:
         QString artist;
     };
 
+    // expected: which converter reads a file whose content and name do not tell, and so
+    // which messages a missing or unknown file gets.
+    explicit MusicConversion(InputKind expected = InputKind::Mp4) : kind_(expected) {}
+
     // Which converter reads the file is told by its content. Without tags given, they
     // come from a file name "Artist - Title.ext", else from the input's own items.
     ConversionResult run(const QString &inputPath, const std::optional<Cut> &cut,

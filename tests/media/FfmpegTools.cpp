@@ -1,11 +1,14 @@
 #include "FfmpegTools.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 
 QString FfmpegTools::missing() {
-    for (const QString &tool : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")})
+    for (const QString &tool :
+         {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("gst-launch-1.0")})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool + " is not installed (sh tools/install-deps.sh installs it)";
     return QString();
@@ -83,4 +86,46 @@ QJsonObject FfmpegTools::probe(const QString &path) {
     if (!run("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path}, out))
         return QJsonObject();
     return QJsonDocument::fromJson(out).object();
+}
+
+QString FfmpegTools::checkKept(const QString &source, int stream, const QString &output,
+                               double start, double stop) {
+    const QList<Packet> media = audioPackets(source, stream);
+    QHash<qint64, qint64> shown; // position in the file to the time a player shows
+    for (const Packet &packet : audioPackets(source, stream, true))
+        shown.insert(packet.pos, packet.pts);
+    const QList<Packet> kept = audioPackets(output);
+    if (media.isEmpty() || kept.isEmpty())
+        return "no packets";
+    if (stop < 0)
+        return media == kept ? QString() : "not the source's packets";
+    // Times count in the track's own units, as ffprobe's time base says.
+    qint64 rate = 0;
+    int audio = 0;
+    for (const QJsonValue value : probe(source)["streams"].toArray())
+        if (value["codec_type"].toString() == "audio" && audio++ == stream)
+            rate = value["time_base"].toString().section('/', 1).toLongLong();
+    const qint64 audioStart = shown.value(media.first().pos);
+    const qint64 wantFrom = qMax(qint64(start * double(rate)), audioStart);
+    const qint64 wantTo = qint64(stop * double(rate));
+    // Of the runs of source packets equal to the kept ones, the one nearest the cut.
+    qsizetype first = -1;
+    for (qsizetype at = media.indexOf(kept.first()); at >= 0;
+         at = media.indexOf(kept.first(), at + 1)) {
+        if (media.mid(at, kept.size()) == kept &&
+            (first < 0 || qAbs(shown.value(media[at].pos) - wantFrom) <
+                              qAbs(shown.value(media[first].pos) - wantFrom)))
+            first = at;
+    }
+    if (first < 0)
+        return "the packets are not a run of the source's";
+    const Packet &lastKept = media[first + kept.size() - 1];
+    const qint64 from = shown.value(media[first].pos);
+    const qint64 to = shown.value(lastKept.pos) + lastKept.duration;
+    if (from > wantFrom + 2 || from + media[first].duration + 2 < wantFrom)
+        return QString("starts at %1, not %2").arg(from).arg(wantFrom);
+    const bool toTheEnd = first + kept.size() == media.size();
+    if ((to < wantTo - 2 && !toTheEnd) || to - lastKept.duration - 2 > wantTo)
+        return QString("ends at %1, not %2").arg(to).arg(wantTo);
+    return QString();
 }

@@ -16,11 +16,11 @@ struct Packet {
     bool operator==(const Packet &other) const { return size == other.size && hash == other.hash; }
 };
 
-// Runs Debian's ffmpeg and ffprobe: the tests' inputs are real files and their outputs are
-// read by a real demuxer.
+// Runs Debian's ffmpeg, ffprobe and GStreamer: the tests' inputs are real files and their
+// outputs are read by a real demuxer.
 class FfmpegTools {
 public:
-    // Null when both tools are found, else the reason.
+    // Null when the tools are found, else the reason.
     static QString missing();
     // ffmpeg -v error -y ARGS; an empty text on success, else ffmpeg's complaint.
     static QString make(const QStringList &args);
@@ -29,6 +29,11 @@ public:
     // The packets of an audio stream in file order. Without editList every stored
     // sample is listed with its media time; with it, times are those a player shows.
     static QList<Packet> audioPackets(const QString &path, int stream = 0, bool editList = false);
+    // Empty when output holds exactly a run of the source's packets of that audio stream:
+    // all of them when stop is negative, else the ones a player shows from start to stop
+    // (seconds), within one frame at each end. Otherwise what is wrong.
+    static QString checkKept(const QString &source, int stream, const QString &output, double start,
+                             double stop);
     // ffprobe's streams and format as JSON; an empty object when it cannot read the file.
     static QJsonObject probe(const QString &path);
 

@@ -80,51 +80,6 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
     return fixture;
 }
 
-// What a music file made from source must hold: exactly a run of the source's AAC packets,
-// all of them without cut, else the ones a player shows from start to stop (seconds; a
-// negative stop for the whole file), within one frame at each end.
-QString checkPackets(const QString &source, int stream, const QString &output, double start,
-                     double stop) {
-    const QList<Packet> media = FfmpegTools::audioPackets(source, stream);
-    QHash<qint64, qint64> shown; // position in the file to the time a player shows
-    for (const Packet &packet : FfmpegTools::audioPackets(source, stream, true))
-        shown.insert(packet.pos, packet.pts);
-    const QList<Packet> kept = FfmpegTools::audioPackets(output);
-    if (media.isEmpty() || kept.isEmpty())
-        return "no packets";
-    if (stop < 0)
-        return media == kept ? QString() : "not the source's packets";
-    // Times count in the track's own units, as ffprobe's time base says.
-    qint64 rate = 0;
-    int audio = 0;
-    for (const QJsonValue value : FfmpegTools::probe(source)["streams"].toArray())
-        if (value["codec_type"].toString() == "audio" && audio++ == stream)
-            rate = value["time_base"].toString().section('/', 1).toLongLong();
-    const qint64 audioStart = shown.value(media.first().pos);
-    const qint64 wantFrom = qMax(qint64(start * double(rate)), audioStart);
-    const qint64 wantTo = qint64(stop * double(rate));
-    // Of the runs of source packets equal to the kept ones, the one nearest the cut.
-    qsizetype first = -1;
-    for (qsizetype at = media.indexOf(kept.first()); at >= 0;
-         at = media.indexOf(kept.first(), at + 1)) {
-        if (media.mid(at, kept.size()) == kept &&
-            (first < 0 || qAbs(shown.value(media[at].pos) - wantFrom) <
-                              qAbs(shown.value(media[first].pos) - wantFrom)))
-            first = at;
-    }
-    if (first < 0)
-        return "the packets are not a run of the source's";
-    const Packet &lastKept = media[first + kept.size() - 1];
-    const qint64 from = shown.value(media[first].pos);
-    const qint64 to = shown.value(lastKept.pos) + lastKept.duration;
-    if (from > wantFrom + 2 || from + media[first].duration + 2 < wantFrom)
-        return QString("starts at %1, not %2").arg(from).arg(wantFrom);
-    const bool toTheEnd = first + kept.size() == media.size();
-    if ((to < wantTo - 2 && !toTheEnd) || to - lastKept.duration - 2 > wantTo)
-        return QString("ends at %1, not %2").arg(to).arg(wantTo);
-    return QString();
-}
-
 // ffmpeg arguments for an AAC file of noise; options go to the noise source.
 QStringList noise(const QString &options, const QStringList &output) {
     return QStringList{"-f", "lavfi", "-i", "anoisesrc=a=0.3:d=6:" + options, "-c:a", "aac"} +
@@ -434,7 +389,7 @@ void TestMp4Converter::realFiles() {
     QCOMPARE(tags["title"].toString(), QString::fromUtf8(title));
     QCOMPARE(tags["artist"].toString(), QString("The Band"));
 
-    const QString packets = checkPackets(path(input), stream, output, start, stop);
+    const QString packets = FfmpegTools::checkKept(path(input), stream, output, start, stop);
     QVERIFY2(packets.isEmpty(), qPrintable(packets));
     // The duration claimed is that of the audio, in the source track's own units.
     qint64 duration = 0;

@@ -43,7 +43,7 @@ void TestOutputFile::namedOnlyWhenComplete() {
         sink.write("music", 5);
         // While it is written, the file has only its temporary name.
         return QFile::exists(song) || !QFile::exists(song + ".part") ? R::InputUnreadable
-                                                                    : R::Written;
+                                                                     : R::Written;
     });
     QCOMPARE(result, R::Written);
     QCOMPARE(QFile::decodeName(path.c_str()), song);
