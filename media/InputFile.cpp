@@ -32,21 +32,21 @@ bool InputFile::readRanges(const ByteRange *ranges, size_t count, void *destinat
     char *out = static_cast<char *>(destination);
     PendingRead batch[batchSize];
     for (size_t first = 0; first < count; first += batchSize) {
-        const size_t size = std::min(batchSize, count - first);
-        for (size_t i = 0; i < size; ++i) {
+        const size_t reads = std::min(batchSize, count - first);
+        for (size_t i = 0; i < reads; ++i) {
             const ByteRange &range = ranges[first + i];
             if (handle_ == -1 || range.offset > size_ || range.length > size_ - range.offset)
                 return false;
             batch[i] = {range.offset, out, size_t(range.length), 0};
             out += range.length;
         }
-        readCached(batch, size);
-        for (size_t i = 0; i < size; ++i)
+        readCached(batch, reads);
+        for (size_t i = 0; i < reads; ++i)
             if (batch[i].done < batch[i].length)
                 readAhead_.start();
         for (const ByteRange &piece : readAhead_.due(batch[0].offset))
             announce(piece);
-        if (!readWaiting(batch, size))
+        if (!readWaiting(batch, reads))
             return false;
     }
     return true;
