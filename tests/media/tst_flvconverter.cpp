@@ -63,6 +63,7 @@ private slots:
     void realFiles();
     void rejectedFilesLeaveNoOutput_data();
     void rejectedFilesLeaveNoOutput();
+    void keepsTheInputsTags();
     void tagWalk_data();
     void tagWalk();
     void manyFrames();
@@ -92,6 +93,8 @@ void TestFlvConverter::initTestCase() {
         video + sine + QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", path("mp3.flv")},
         // Audio alone: the header's flags say 4.
         sine + QStringList{"-c:a", "aac", path("audio_only.flv")},
+        sine + QStringList{"-c:a", "aac", "-metadata", "title=Own Title", "-metadata",
+                           "artist=Own Artist", path("tagged.flv")},
         QStringList{"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=8000:duration=4", "-ac",
                     "1", "-c:a", "aac", path("aac8k.flv")},
     };
@@ -228,6 +231,18 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput() {
     QVERIFY(QDir(folder.path()).isEmpty());
 }
 
+// Without a title and an artist from its name, the music file keeps the metadata's.
+void TestFlvConverter::keepsTheInputsTags() {
+    const QString output = path("tagged.m4a");
+    FlvConverter converter;
+    converter.convert(QFile::encodeName(path("tagged.flv")).constData(),
+                      QFile::encodeName(output).constData(), 0, 0, false, "", "");
+    QCOMPARE(converter.result(), R::Written);
+    const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Own Title"));
+    QCOMPARE(tags["artist"].toString(), QString("Own Artist"));
+}
+
 void TestFlvConverter::tagWalk_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<quint32>("cutStart");
@@ -353,8 +368,9 @@ void TestFlvConverter::walksTagsInBlocks() {
     converter.convert(source, sink, 0, 0, false, "", "");
     QCOMPARE(converter.result(), R::Written);
     const QList<Packet> audio = FfmpegTools::audioPackets(path("aac.flv"));
-    // 100 video frames, the audio frames and a few other tags. Each audio frame is read
-    // once for the music file; the tag headers come in blocks, far fewer reads than tags.
+    // 100 video frames, the audio frames, the onMetaData tag and a few others. Each audio
+    // frame is read once for the music file; the tags come in blocks, far fewer reads than
+    // there are tags.
     const qint64 tags = 100 + audio.size() + 4;
     const qint64 walkReads = qint64(source.reads) - audio.size();
     QVERIFY2(walkReads < tags / 4, qPrintable(QString("%1 reads for %2 tags, %3 frames")
