@@ -93,7 +93,7 @@ report() { # INPUT
     local input=$1 name
     name=$(basename "$input")
     local ours="${input%.*}.m4a" theirs="$out/ffmpeg.m4a" ranges="$out/$name.ranges"
-    [ -s "$ranges" ] || python3 "$here/read_audio.py" ranges "$input" >"$ranges"
+    [ "$ranges" -nt "$input" ] || python3 "$here/read_audio.py" ranges "$input" >"$ranges"
 
     declare -A wall rss cpu
     local mode tool row
