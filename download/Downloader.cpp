@@ -10,6 +10,40 @@ namespace {
 
 const qint64 readBufferBytes = 1024 * 1024;
 
+QString writeFailure(const QFile &file) {
+    return file.error() == QFileDevice::ResourceError ? QStringLiteral("disk full")
+                                                      : QStringLiteral("write failed");
+}
+
+// Why a URL is not fetched.
+QString refusal(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == "http" || scheme == "https" ? QStringLiteral("invalid address")
+                                                 : QStringLiteral("refused scheme");
+}
+
+QString networkFailure(QNetworkReply *reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return QStringLiteral("HTTP %1 %2")
+            .arg(status)
+            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+            .trimmed();
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("timed out");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connection reset");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("host not found");
+    default:
+        return reply->errorString();
+    }
+}
+
 } // namespace
 
 // The members one slot is wired to: its reply handlers and its two signals.
@@ -75,6 +109,7 @@ bool Downloader::startDownload(QUrl url, QFile *localfile, bool getvideo, bool d
     this->endtime[i] = endtime;
     this->cstate[i] = cstate;
     redirects[i] = 0;
+    reasons[i].clear();
     ++running;
     busy[i] = true;
     emit criticaldone(localfile->fileName(), i);
@@ -87,6 +122,10 @@ void Downloader::freeslot(int slot) {
         return;
     --running;
     busy[slot] = false;
+}
+
+QString Downloader::reason(int slot) const {
+    return slot >= 0 && slot < slotCount ? reasons[slot] : QString();
 }
 
 void Downloader::setTransferTimeout(int ms) {
@@ -152,9 +191,9 @@ void Downloader::reportLater(int slot) {
                 return;
             if (cancel[slot]) {
                 cstate[slot] = 4;
-                discard(slot, 4);
+                discard(slot, 4, QStringLiteral("cancelled"));
             } else {
-                discard(slot, -1);
+                discard(slot, -1, refusal(urls[slot]));
             }
         },
         Qt::QueuedConnection);
@@ -163,7 +202,7 @@ void Downloader::reportLater(int slot) {
 void Downloader::downloadwrite(int slot) {
     const QByteArray data = replies[slot]->readAll();
     if (files[slot]->write(data) != data.size())
-        discard(slot, -1);
+        discard(slot, -1, writeFailure(*files[slot]));
 }
 
 void Downloader::downloadprogr(int slot, qint64 bytesRead, qint64 totalBytes) {
@@ -173,14 +212,18 @@ void Downloader::downloadprogr(int slot, qint64 bytesRead, qint64 totalBytes) {
 void Downloader::downloaddone(int slot) {
     if (cancel[slot]) {
         cstate[slot] = 4;
-        discard(slot, 4);
+        discard(slot, 4, QStringLiteral("cancelled"));
         return;
     }
     QNetworkReply *reply = replies[slot];
     const bool written = files[slot]->flush();
+    if (!written) {
+        discard(slot, -1, writeFailure(*files[slot]));
+        return;
+    }
     files[slot]->close();
-    if (reply->error() != QNetworkReply::NoError || !written) {
-        discard(slot, -1);
+    if (reply->error() != QNetworkReply::NoError) {
+        discard(slot, -1, networkFailure(reply));
         return;
     }
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -188,7 +231,7 @@ void Downloader::downloaddone(int slot) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status < 400) {
             // A redirect status without a Location: the file holds no download.
-            discard(slot, -1);
+            discard(slot, -1, QStringLiteral("redirect without a target"));
             return;
         }
         release(slot);
@@ -196,8 +239,13 @@ void Downloader::downloaddone(int slot) {
         return;
     }
     const QUrl next = urls[slot].resolved(target);
-    if (redirects[slot] >= maxRedirects || !mayRedirect(urls[slot], next)) {
-        discard(slot, -1);
+    if (redirects[slot] >= maxRedirects) {
+        discard(slot, -1, QStringLiteral("too many redirects"));
+        return;
+    }
+    if (!mayRedirect(urls[slot], next)) {
+        // A step down from https to http is refused like a foreign scheme.
+        discard(slot, -1, mayFetch(next) ? QStringLiteral("refused scheme") : refusal(next));
         return;
     }
     ++redirects[slot];
@@ -206,6 +254,7 @@ void Downloader::downloaddone(int slot) {
     files[slot]->remove();
     release(slot);
     if (!files[slot]->open(QIODevice::WriteOnly)) {
+        reasons[slot] = files[slot]->errorString();
         report(slot, -1);
         return;
     }
@@ -224,7 +273,8 @@ void Downloader::release(int slot) {
     reply->deleteLater();
 }
 
-void Downloader::discard(int slot, int code) {
+void Downloader::discard(int slot, int code, const QString &why) {
+    reasons[slot] = why;
     files[slot]->remove();
     release(slot);
     report(slot, code);

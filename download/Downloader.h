@@ -31,6 +31,10 @@ public:
     bool startDownload(QUrl url, QFile *localfile, bool getvideo, bool docut, bool dokeepvid,
                        int starttime, int endtime, int cstate);
     void freeslot(int slot);
+    // Why the slot's download ended as it did, in a few words for the user ("HTTP 404 Not
+    // Found", "timed out", "disk full"); empty after a success. Valid from the slot's dlfinitN
+    // until freeslot.
+    QString reason(int slot) const;
 
     // A transfer that receives nothing for this long fails. Applies to requests sent later.
     void setTransferTimeout(int ms);
@@ -132,7 +136,7 @@ private:
     void send(int slot);
     void reportLater(int slot);
     void release(int slot);
-    void discard(int slot, int code);
+    void discard(int slot, int code, const QString &why);
     void report(int slot, int code);
 
     QNetworkAccessManager manager;
@@ -151,6 +155,7 @@ private:
     int endtime[slotCount] = {};
     int cstate[slotCount] = {};
     int redirects[slotCount] = {};
+    QString reasons[slotCount];
     int transferTimeoutMs = defaultTransferTimeoutMs;
 };
 

@@ -194,44 +194,62 @@ private slots:
         QTest::addColumn<int>("announcements");
         QTest::addColumn<bool>("kept");     // file on disk holding standardBody()
         QTest::addColumn<bool>("minusOne"); // a progress signal must carry a total of -1
+        QTest::addColumn<QString>("reason");
 
         const auto plain = FileKind::Plain;
-        QTest::newRow("200 with length") << "/ok" << plain << 0 << 1 << 1 << true << false;
-        QTest::newRow("200 stream stage") << "/ok" << plain << 1 << 2 << 1 << true << false;
-        QTest::newRow("200 without length") << "/nolength" << plain << 0 << 1 << 1 << true << false;
-        QTest::newRow("200 chunked") << "/chunked" << plain << 1 << 2 << 1 << true << false;
+        QTest::newRow("200 with length")
+            << "/ok" << plain << 0 << 1 << 1 << true << false << QString("");
+        QTest::newRow("200 stream stage")
+            << "/ok" << plain << 1 << 2 << 1 << true << false << QString("");
+        QTest::newRow("200 without length")
+            << "/nolength" << plain << 0 << 1 << 1 << true << false << QString("");
+        QTest::newRow("200 chunked")
+            << "/chunked" << plain << 1 << 2 << 1 << true << false << QString("");
         QTest::newRow("slow, without length")
-            << "/drip-nolength" << plain << 0 << 1 << 1 << true << true;
+            << "/drip-nolength" << plain << 0 << 1 << 1 << true << true << QString("");
         for (const char *code : {"301", "302", "303", "307"}) {
             for (const char *form : {"abs", "rel"}) {
                 const QString path = QString("/%1-%2").arg(code, form);
                 QTest::newRow(qPrintable("redirect " + path))
-                    << path << plain << 0 << 1 << 2 << true << false;
+                    << path << plain << 0 << 1 << 2 << true << false << QString("");
             }
         }
         QTest::newRow("chained relative redirects")
-            << "/chain/one" << plain << 1 << 2 << 5 << true << false;
-        QTest::newRow("20 redirects") << "/hops?n=20" << plain << 0 << 1 << 21 << true << false;
-        QTest::newRow("21 redirects") << "/hops?n=21" << plain << 0 << -1 << 21 << false << false;
-        QTest::newRow("redirect loop") << "/loop" << plain << 0 << -1 << 21 << false << false;
+            << "/chain/one" << plain << 1 << 2 << 5 << true << false << QString("");
+        QTest::newRow("20 redirects")
+            << "/hops?n=20" << plain << 0 << 1 << 21 << true << false << QString("");
+        QTest::newRow("21 redirects") << "/hops?n=21" << plain << 0 << -1 << 21 << false << false
+                                      << QString("too many redirects");
+        QTest::newRow("redirect loop")
+            << "/loop" << plain << 0 << -1 << 21 << false << false << QString("too many redirects");
         QTest::newRow("redirect without location")
-            << "/nolocation" << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("redirect to file:") << "/to-file" << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("redirect to ftp:") << "/to-ftp" << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("redirect to data:") << "/to-data" << plain << 1 << -1 << 1 << false << false;
-        QTest::newRow("404") << "/404" << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("500") << "/500" << plain << 1 << -1 << 1 << false << false;
-        QTest::newRow("body cut short") << "/cut" << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("connection refused")
-            << "http://127.0.0.1:1/ok" << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("empty URL") << "" << plain << 0 << -1 << 1 << false << false;
+            << "/nolocation" << plain << 0 << -1 << 1 << false << false
+            << QString("redirect without a target");
+        QTest::newRow("redirect to file:")
+            << "/to-file" << plain << 0 << -1 << 1 << false << false << QString("refused scheme");
+        QTest::newRow("redirect to ftp:")
+            << "/to-ftp" << plain << 0 << -1 << 1 << false << false << QString("refused scheme");
+        QTest::newRow("redirect to data:")
+            << "/to-data" << plain << 1 << -1 << 1 << false << false << QString("refused scheme");
+        QTest::newRow("404") << "/404" << plain << 0 << -1 << 1 << false << false
+                             << QString("HTTP 404 Not Found");
+        QTest::newRow("500") << "/500" << plain << 1 << -1 << 1 << false << false
+                             << QString("HTTP 500 Internal Server Error");
+        QTest::newRow("body cut short")
+            << "/cut" << plain << 0 << -1 << 1 << false << false << QString("connection reset");
+        QTest::newRow("connection refused") << "http://127.0.0.1:1/ok" << plain << 0 << -1 << 1
+                                            << false << false << QString("connection refused");
+        QTest::newRow("empty URL")
+            << "" << plain << 0 << -1 << 1 << false << false << QString("refused scheme");
         for (const char *url : {"file:///etc/hostname", "ftp://127.0.0.1/ok", "data:,hello",
                                 "qrc:/images/ok.png", "http:///nohost"})
-            QTest::newRow(url) << url << plain << 0 << -1 << 1 << false << false;
-        QTest::newRow("write fails")
-            << "/ok" << FileKind::FullDisk << 0 << -1 << 1 << false << true;
-        QTest::newRow("reopen after redirect fails")
-            << "/302-rel" << FileKind::OneOpen << 0 << -1 << 1 << false << false;
+            QTest::newRow(url) << url << plain << 0 << -1 << 1 << false << false
+                               << QString(QString(url).startsWith("http") ? "invalid address"
+                                                                          : "refused scheme");
+        QTest::newRow("write fails") << "/ok" << FileKind::FullDisk << 0 << -1 << 1 << false << true
+                                     << QString("write failed");
+        QTest::newRow("reopen after redirect fails") << "/302-rel" << FileKind::OneOpen << 0 << -1
+                                                     << 1 << false << false << QString("reopen");
     }
 
     // Each download is reported once, in its own slot's signal, with its context handed back,
@@ -244,6 +262,7 @@ private slots:
         QFETCH(int, announcements);
         QFETCH(bool, kept);
         QFETCH(bool, minusOne);
+        QFETCH(QString, reason);
         const QByteArray body = TestHttpServer::standardBody();
 
         for (int slot = 0; slot < 10; ++slot) {
@@ -276,6 +295,10 @@ private slots:
             QCOMPARE(r.starttime, 1234);
             QCOMPARE(r.endtime, 5678);
             QCOMPARE(r.cstate, reported);
+            if (reason == "reopen")
+                QVERIFY(!down.reason(slot).isEmpty());
+            else
+                QCOMPARE(down.reason(slot), reason);
 
             // Every hop of a redirected download is announced in the slot it started in.
             QCOMPARE(rec.announcementsFor(file->fileName()), announcements);
@@ -397,6 +420,7 @@ private slots:
             QCOMPARE(reports.size(), 1);
             QCOMPARE(reports[0].signal, slot + 1);
             QCOMPARE(reports[0].cstate, 4);
+            QCOMPARE(down.reason(slot), QString("cancelled"));
             QCOMPARE(reports[0].file, &file);
             QCOMPARE(reports[0].docut, true);
             QVERIFY(!QFile::exists(file.fileName()));
