@@ -51,16 +51,30 @@ void DownloadInfoBox::setstate(int state) {
     static const char *const names[] = {"Page download", "Downloading",      "Converting",
                                         "Done",          "No links found",   "Error converting",
                                         "Cancelled",     "Error downloading"};
-    if (state == 4 || state == 7)
-        text = names[state];
-    else if (state >= 0 && state <= 6)
+    if (state >= 0 && state <= 7)
         text.prepend(names[state]);
 
     if (state == 3)
         iconlabel->setPixmap(QPixmap("./images/ok.png"));
-    else if (state >= 4 && state <= 6)
+    else if (state >= 4 && state <= 7)
         iconlabel->setPixmap(QPixmap("./images/failed.png"));
-    titlelabel->setText(text);
+    if (state >= 3 && state <= 7 && progressbar->maximum() == 0) {
+        // A busy bar (no length known) would go on moving for ever.
+        progressbar->setRange(0, 1);
+        progressbar->setValue(state == 3 ? 1 : 0);
+    }
+
+    // A long title is cut to the label, whole in the tooltip.
+    const QString shown =
+        titlelabel->fontMetrics().elidedText(text, Qt::ElideMiddle, titlelabel->width());
+    titlelabel->setText(shown);
+    titlelabel->setToolTip(shown == text ? QString() : text);
+}
+
+void DownloadInfoBox::setreason(const QString &reason) {
+    statuslabel->setText(
+        statuslabel->fontMetrics().elidedText(reason, Qt::ElideRight, statuslabel->width()));
+    setToolTip(reason);
 }
 
 void DownloadInfoBox::updateprogress(qint64 bytesRead, qint64 totalBytes) {
