@@ -141,9 +141,13 @@ void DownloadJobs::outcome(QFile *localfile, int cstate, int slot) {
         if (job->pageTooLarge)
             end(*job, State::ErrorDownloading,
                 text(QT_TRANSLATE_NOOP("Tolvik", "The information page is larger than 8 MB")));
+        else if (cstate == 4)
+            end(*job, State::Cancelled);
+        else if (job->stage == Stage::Page && job->request.videoId.isEmpty())
+            end(*job, State::ErrorDownloading,
+                text(QT_TRANSLATE_NOOP("Tolvik", "The link names no video")));
         else
-            end(*job, cstate == 4 ? State::Cancelled : State::ErrorDownloading,
-                cstate == 4 ? QString() : reason);
+            end(*job, State::ErrorDownloading, reason);
     }
 }
 
@@ -227,11 +231,10 @@ void DownloadJobs::convert(Job &job, const QString &video) {
 
     const Request &request = job.request;
     Mp4Converter converter;
-    converter.convert(MediaPath::converterBytes(video).constData(),
-                      MediaPath::converterBytes(music).constData(),
-                      static_cast<uint32_t>(request.starttime),
-                      static_cast<uint32_t>(request.endtime), request.docut,
-                      title.toUtf8().constData(), artist.toUtf8().constData());
+    converter.convert(
+        MediaPath::converterBytes(video).constData(), MediaPath::converterBytes(music).constData(),
+        static_cast<uint32_t>(request.starttime), static_cast<uint32_t>(request.endtime),
+        request.docut, title.toUtf8().constData(), artist.toUtf8().constData());
     if (converter.result() != 1) {
         // The video stays: it is all the user has of this job.
         end(job, State::ErrorConverting, ConverterMessages::mp4Result(converter.result()));
@@ -257,16 +260,19 @@ void DownloadJobs::end(Job &job, State state, const QString &reason) {
 }
 
 void DownloadJobs::appendEntry(DownloadInfoBox *entry) {
+    // Shown at once: the layout places only shown widgets, and would show new ones only
+    // from the event loop, too late to scroll to the entry.
     if (listLayout->count() > 0) {
         auto *line = new QFrame(listWidget);
         line->setFrameShape(QFrame::HLine);
         line->setLineWidth(1);
         listLayout->addWidget(line);
+        line->show();
     }
     listLayout->addWidget(entry);
+    entry->show();
     entries.append(entry);
     fitListToEntries();
-    // Show the new entry: the layout places it now rather than at the next paint.
     listLayout->activate();
     scrollArea.ensureWidgetVisible(entry, 0, 0);
 }

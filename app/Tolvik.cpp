@@ -112,7 +112,8 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     folderButton->setGeometry(460, 100, 60, 50);
     folderButton->setCursor(Qt::PointingHandCursor);
     connect(folderButton, &QToolButton::clicked, this, &Tolvik::pbOutputDir);
-    connect(jobs, &DownloadJobs::pageEnded, folderButton, [this] { folderButton->setEnabled(true); });
+    connect(jobs, &DownloadJobs::pageEnded, folderButton,
+            [this] { folderButton->setEnabled(true); });
 
     const std::initializer_list<QWidget *> clickables = {
         ui->cbCut2, ui->cbCutMP4Converter, ui->cbKeep, ui->pbGet, ui->rbAudio, ui->rbVideo};
@@ -315,7 +316,7 @@ void Tolvik::on_pbGet_clicked() {
 QString Tolvik::outputDirProblem() const {
     if (outputDir.isEmpty())
         return QString();
-    const QFileInfo folder(outputDir);
+    const QFileInfo folder(QDir::cleanPath(outputDir));
     if (!folder.exists())
         return tr("The output folder %1 does not exist. Choose another folder.")
             .arg(outputDirName());

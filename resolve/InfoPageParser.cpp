@@ -141,7 +141,7 @@ QString removeEntitySpans(const QString &s) {
     QString out;
     out.reserve(s.size());
     out += QStringView(s).left(amp);
-    qsizetype k = amp; // s[k] is the "&" at position out.size() of the text so far
+    qsizetype k = amp;        // s[k] is the "&" at position out.size() of the text so far
     qsizetype semicolon = -2; // the first ";" at or after k, once looked for
     for (;;) {
         if (semicolon != -1 && semicolon < k)
@@ -219,8 +219,8 @@ InfoPage InfoPageParser::read(const QString &fileName) const {
         bytes.truncate(zero);
     const QString page = QString::fromUtf8(bytes);
 
-    QString t = percentDecodeTitle(
-        extractBetween(page, QStringLiteral("&title="), QStringLiteral("&")));
+    QString t =
+        percentDecodeTitle(extractBetween(page, QStringLiteral("&title="), QStringLiteral("&")));
     t.replace(QLatin1Char('+'), QLatin1Char(' '));
     t.replace(escapedSlash, QStringLiteral("_"));
     t.remove(QLatin1Char('"'));

@@ -34,7 +34,8 @@ QString idFromPath(const QString &link) {
     const qsizetype fragment = link.indexOf(QLatin1Char('#'));
     if (queryStart < 0 || (fragment >= 0 && fragment < queryStart))
         queryStart = fragment;
-    const QStringView beforeQuery = QStringView(link).left(queryStart < 0 ? link.size() : queryStart);
+    const QStringView beforeQuery =
+        QStringView(link).left(queryStart < 0 ? link.size() : queryStart);
     for (const QString &form : pathForms) {
         const qsizetype p = beforeQuery.indexOf(form);
         if (p < 0)

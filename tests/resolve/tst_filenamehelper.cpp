@@ -65,12 +65,12 @@ void TestFileNameHelper::makeOutputName_data() {
 
     // Whatever is on disk under a name takes it: "link:" makes a dangling link, a
     // trailing "/" a folder.
-    QTest::newRow("download in flight") << QStringList{"Song.m4a.part"} << "Song.mp4" << false
-                                        << "Song(1).m4a";
-    QTest::newRow("dangling link") << QStringList{"link:Song.mp4"} << "Song" << true
-                                   << "Song(1).mp4";
-    QTest::newRow("folder of that name") << QStringList{"Song.mp4/"} << "Song" << true
-                                         << "Song(1).mp4";
+    QTest::newRow("download in flight")
+        << QStringList{"Song.m4a.part"} << "Song.mp4" << false << "Song(1).m4a";
+    QTest::newRow("dangling link")
+        << QStringList{"link:Song.mp4"} << "Song" << true << "Song(1).mp4";
+    QTest::newRow("folder of that name")
+        << QStringList{"Song.mp4/"} << "Song" << true << "Song(1).mp4";
     QTest::newRow("counter zero is part of the name")
         << QStringList{"Song(0).m4a"} << "Song(0).mp4" << false << "Song(0)(1).m4a";
     QTest::newRow("counter after a bracketed start")
@@ -79,13 +79,13 @@ void TestFileNameHelper::makeOutputName_data() {
 
     // 255 bytes of UTF-8 at most, cut between characters, room kept for the counter.
     const QString cjk84(84, QChar(0x6B4C));
-    QTest::newRow("long latin name") << none << QString(300, 'a') << true
-                                     << QString(251, 'a') + ".mp4";
+    QTest::newRow("long latin name")
+        << none << QString(300, 'a') << true << QString(251, 'a') + ".mp4";
     QTest::newRow("84 CJK characters") << none << cjk84 << true << cjk84.left(83) + ".mp4";
     QTest::newRow("84 CJK characters, counted")
         << QStringList{cjk84.left(83) + ".mp4"} << cjk84 << true << cjk84.left(82) + "(1).mp4";
-    QTest::newRow("no half emoji") << none << QString(250, 'a') + "🎵🎵" << true
-                                   << QString(250, 'a') + ".mp4";
+    QTest::newRow("no half emoji")
+        << none << QString(250, 'a') + "🎵🎵" << true << QString(250, 'a') + ".mp4";
     QTest::newRow("no trailing space after the cut")
         << none << QString(250, 'a') + " b" + QString(10, 'c') << true
         << QString(250, 'a') + ".mp4";

@@ -183,27 +183,46 @@ void TestInfoPageParser::percentDecodeTitle_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("cyrillic") << "%D0%93%D1%80%D1%83%D0%BF%D0%BF%D0%B0+-+%D0%9F%D0%B5%D1%81%D0%BD%D1%8F"
-                              << "Группа+-+Песня";
-    QTest::newRow("japanese") << "%E3%83%90%E3%83%B3%E3%83%89" << "バンド";
-    QTest::newRow("four bytes") << "a%F0%9F%8E%B5b" << "a🎵b";
-    QTest::newRow("lower-case digits in a character") << "%d0%93" << "Г";
-    QTest::newRow("ascii outside the table") << "Wow%21%41" << "Wow!A";
-    QTest::newRow("lower-case ascii stays like the table's") << "a%2fb%4a" << "a%2fb%4a";
-    QTest::newRow("table escapes as before") << "%2520%2F" << "%20/";
-    QTest::newRow("one level: an encoded percent stays an escape") << "%25D0%2593" << "%D0%93";
-    QTest::newRow("raw characters stay") << "Пісня %E2%9C%93" << "Пісня ✓";
+    QTest::newRow("cyrillic")
+        << "%D0%93%D1%80%D1%83%D0%BF%D0%BF%D0%B0+-+%D0%9F%D0%B5%D1%81%D0%BD%D1%8F"
+        << "Группа+-+Песня";
+    QTest::newRow("japanese") << "%E3%83%90%E3%83%B3%E3%83%89"
+                              << "バンド";
+    QTest::newRow("four bytes") << "a%F0%9F%8E%B5b"
+                                << "a🎵b";
+    QTest::newRow("lower-case digits in a character") << "%d0%93"
+                                                      << "Г";
+    QTest::newRow("ascii outside the table") << "Wow%21%41"
+                                             << "Wow!A";
+    QTest::newRow("lower-case ascii stays like the table's") << "a%2fb%4a"
+                                                             << "a%2fb%4a";
+    QTest::newRow("table escapes as before") << "%2520%2F"
+                                             << "%20/";
+    QTest::newRow("one level: an encoded percent stays an escape") << "%25D0%2593"
+                                                                   << "%D0%93";
+    QTest::newRow("raw characters stay") << "Пісня %E2%9C%93"
+                                         << "Пісня ✓";
     // Invalid sequences stay as they are; what follows them is read on its own.
-    QTest::newRow("lone continuation byte") << "%80x" << "%80x";
-    QTest::newRow("cut short") << "%D0" << "%D0";
-    QTest::newRow("cut short before an escape") << "%D0%20" << "%D0 ";
-    QTest::newRow("missing continuation") << "%E3%83x" << "%E3%83x";
-    QTest::newRow("overlong slash") << "%C0%AF" << "%C0%AF";
-    QTest::newRow("overlong three bytes") << "%E0%80%AF" << "%E0%80%AF";
-    QTest::newRow("surrogate") << "%ED%A0%80" << "%ED%A0%80";
-    QTest::newRow("beyond unicode") << "%F4%90%80%80" << "%F4%90%80%80";
-    QTest::newRow("invalid lead, valid rest") << "%FF%D0%93" << "%FFГ";
-    QTest::newRow("not hexadecimal") << "%G0%" << "%G0%";
+    QTest::newRow("lone continuation byte") << "%80x"
+                                            << "%80x";
+    QTest::newRow("cut short") << "%D0"
+                               << "%D0";
+    QTest::newRow("cut short before an escape") << "%D0%20"
+                                                << "%D0 ";
+    QTest::newRow("missing continuation") << "%E3%83x"
+                                          << "%E3%83x";
+    QTest::newRow("overlong slash") << "%C0%AF"
+                                    << "%C0%AF";
+    QTest::newRow("overlong three bytes") << "%E0%80%AF"
+                                          << "%E0%80%AF";
+    QTest::newRow("surrogate") << "%ED%A0%80"
+                               << "%ED%A0%80";
+    QTest::newRow("beyond unicode") << "%F4%90%80%80"
+                                    << "%F4%90%80%80";
+    QTest::newRow("invalid lead, valid rest") << "%FF%D0%93"
+                                              << "%FFГ";
+    QTest::newRow("not hexadecimal") << "%G0%"
+                                     << "%G0%";
 }
 
 void TestInfoPageParser::percentDecodeTitle() {
@@ -276,8 +295,8 @@ void TestInfoPageParser::cleanTitle_data() {
                             << "A B C";
     QTest::newRow("all forbidden") << "a\\b/c:d*e?f\"g<h>i|j"
                                    << "abcdefghij";
-    QTest::newRow("control characters") << QString("a\x1b[31mb\tc\nd\re\x7f\u0085f")
-                                        << "a[31mbcdef";
+    QTest::newRow("control characters")
+        << QString("a\x1b[31mb\tc\nd\re\x7f\u0085f") << "a[31mbcdef";
     QTest::newRow("spaces collapse, ends trimmed") << "   Band   -  Song   "
                                                    << "Band - Song";
     QTest::newRow("only spaces") << "    "
