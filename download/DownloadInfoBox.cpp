@@ -1,5 +1,7 @@
 #include "DownloadInfoBox.h"
 
+#include "RetryPlan.h"
+
 #include <QFont>
 #include <QPixmap>
 
@@ -118,7 +120,8 @@ QString DownloadInfoBox::speedtext(qint64 bytesPerSecond) {
 QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSecond) {
     if (bytesPerSecond <= 0 || remainingBytes < 0)
         return "unknown";
-    const qint64 seconds = qint64(double(remainingBytes) / double(bytesPerSecond));
+    // Integer division: a double of a length near 2^63 does not convert back to qint64.
+    const qint64 seconds = remainingBytes / bytesPerSecond;
     if (seconds < 60)
         return QString::number(seconds) + " s";
     if (seconds < 3600) {
@@ -131,6 +134,14 @@ QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSec
     if ((seconds % 3600) / 60 != 0)
         text += QString::number((seconds % 3600) / 60) + " min";
     return text;
+}
+
+void DownloadInfoBox::showretry(const QString &reason, int attempt, int pauseMs) {
+    statuslabel->setText(QStringLiteral("%1 - retry %2 of %3 in %4 s")
+                             .arg(reason)
+                             .arg(attempt)
+                             .arg(RetryPlan::maxRetries)
+                             .arg((pauseMs + 999) / 1000));
 }
 
 void DownloadInfoBox::settitle(QString title) {

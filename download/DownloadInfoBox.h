@@ -38,6 +38,8 @@ public:
     // entry's tooltip.
     void setreason(const QString &reason);
     void updateprogress(qint64 bytesRead, qint64 totalBytes);
+    // The download failed on the way and is tried again after pauseMs, for the attempt-th time.
+    void showretry(const QString &reason, int attempt, int pauseMs);
     void settitle(QString title);
     void restarttimer();
     void clearstatus();

@@ -707,7 +707,8 @@ void DownloadTabTest::cancel() {
     QTRY_VERIFY_WITH_TIMEOUT(!entry->findChild<QLabel *>("statuslabel")->text().isEmpty() &&
                                  tab->stateText(entry) == waitFor,
                              waitMs);
-    QVERIFY(QFile::exists(duringPage ? "data.txt" : "Slow.mp4"));
+    // Written under the part file's name until complete.
+    QVERIFY(QFile::exists(duringPage ? "data.txt.part" : "Slow.mp4.part"));
 
     tab->cancelButton(entry)->click();
     QVERIFY(!tab->cancelButton(entry)->isEnabled());

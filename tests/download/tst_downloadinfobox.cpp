@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <climits>
 
 namespace {
@@ -107,6 +109,10 @@ private slots:
         QTest::newRow("7259 s") << qint64(7259) << qint64(1) << "2 h ";
         QTest::newRow("truncated") << qint64(1000) << qint64(3) << "5 min 33 s";
         QTest::newRow("beyond 32 bits") << qint64(6000000000) << qint64(1000000) << "1 h 40 min";
+        QTest::newRow("near 2^63")
+            << std::numeric_limits<qint64>::max() << qint64(1) << "2562047788015215 h 30 min";
+        QTest::newRow("near 2^63, fast") << std::numeric_limits<qint64>::max() - 1000
+                                         << qint64(1000000000) << "2562047 h 47 min";
         QTest::newRow("speed 0") << qint64(1000) << qint64(0) << "unknown";
         QTest::newRow("total unknown") << qint64(-1) << qint64(1000) << "unknown";
     }
@@ -181,6 +187,13 @@ private slots:
         box.updateprogress(500, -1); // no length: a busy bar
         QCOMPARE(box.findChild<QProgressBar *>("progressbar")->maximum(), 0);
         QVERIFY(text(box, "statuslabel").endsWith("Time remaining unknown"));
+    }
+
+    void retryShownOnTheEntry() {
+        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        box.updateprogress(500, 1000);
+        box.showretry("connection reset", 2, 1500);
+        QCOMPARE(text(box, "statuslabel"), QString("connection reset - retry 2 of 3 in 2 s"));
     }
 
     void states_data() {
