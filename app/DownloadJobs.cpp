@@ -31,8 +31,10 @@ QString text(const char *source) {
 struct DownloadJobs::Job {
     Request request;
     Stage stage = Stage::Page;
-    // The file the current download writes; the job owns it until the next stage.
+    // The file the current download writes; the job owns it until the next stage. While it
+    // is written its name is the download's part file; `target` is the name it ends with.
     std::unique_ptr<QFile> file;
+    QString target;
     DownloadInfoBox *entry = nullptr;
     int slot = -1;
     // The page download was stopped for its size rather than by the user.
@@ -60,20 +62,21 @@ DownloadJobs::Start DownloadJobs::start(const Request &request) {
     QString pagePath = request.outputDir + QLatin1String("data.txt");
     FileNameHelper().makeOutputName(pagePath, false);
     job->file = std::make_unique<QFile>(pagePath);
+    job->target = pagePath;
     Job &started = *jobs.emplace_back(std::move(job));
     if (downloader.startDownload(request.pageUrl, started.file.get(), request.getvideo,
                                  request.docut, request.dokeepvid, request.starttime,
                                  request.endtime, 0))
         return Start::Started;
     jobs.pop_back();
-    return Start::PageFileNotCreated;
+    return Start::AllSlotsBusy;
 }
 
 void DownloadJobs::slotGiven(const QString &fileName, int slot) {
     // The job is the one whose file is being downloaded: a new job, a job's next stage or a
     // download that followed a redirect into another slot.
     const auto found = std::find_if(jobs.begin(), jobs.end(), [&](const auto &job) {
-        return job->file && job->file->fileName() == fileName;
+        return job->file && job->target == fileName;
     });
     if (found == jobs.end() || slot < 0 || slot >= int(bySlot.size()))
         return;
@@ -112,6 +115,11 @@ void DownloadJobs::progress(int slot, qint64 bytesRead, qint64 totalBytes) {
     }
 }
 
+void DownloadJobs::retrying(int slot, int attempt, int pauseMs) {
+    if (Job *job = slot >= 0 && slot < int(bySlot.size()) ? bySlot[slot] : nullptr)
+        job->entry->showretry(downloader.reason(slot), attempt, pauseMs);
+}
+
 void DownloadJobs::cancel(int slot) {
     downloader.cancelslot(slot);
 }
@@ -137,7 +145,9 @@ void DownloadJobs::outcome(QFile *localfile, int cstate, int slot) {
     } else if (cstate == 2) {
         streamSaved(*job);
     } else {
-        job->file->remove();
+        // Whatever the download left on disk goes; the Downloader may have removed it already.
+        if (!job->file->fileName().isEmpty())
+            job->file->remove();
         if (job->pageTooLarge)
             end(*job, State::ErrorDownloading,
                 text(QT_TRANSLATE_NOOP("Tolvik", "The information page is larger than 8 MB")));
@@ -186,14 +196,15 @@ void DownloadJobs::pageSaved(Job &job) {
     const QString path = FileNameHelper().streamFile(request.outputDir, page.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     job.file = std::make_unique<QFile>(path);
+    job.target = path;
     job.stage = Stage::Stream;
     if (!downloader.startDownload(QUrl::fromEncoded(link.toUtf8()), job.file.get(),
                                   request.getvideo, request.docut, request.dokeepvid,
                                   request.starttime, request.endtime, 1)) {
-        // The page's slot was just freed, so only the file can be at fault.
+        // Only when every slot is taken, which the slot just freed should rule out.
         job.entry->settitle(path);
         end(job, State::ErrorDownloading,
-            text(QT_TRANSLATE_NOOP("Tolvik", "The video file cannot be created")));
+            text(QT_TRANSLATE_NOOP("Tolvik", "No download slot is free")));
     }
 }
 

@@ -37,7 +37,7 @@ public:
         int endtime = 0;
     };
 
-    enum class Start { Started, AllSlotsBusy, PageFileNotCreated };
+    enum class Start { Started, AllSlotsBusy };
 
     // The list is shown inside `list`; the jobs download through `downloader`, whose
     // reports the window passes on to the operations below.
@@ -52,6 +52,7 @@ public:
     void slotGiven(const QString &fileName, int slot);
     void progress(int slot, qint64 bytesRead, qint64 totalBytes);
     void outcome(QFile *localfile, int cstate, int slot);
+    void retrying(int slot, int attempt, int pauseMs);
     void cancel(int slot);
 
 signals:

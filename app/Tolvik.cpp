@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 #include <array>
@@ -302,10 +303,6 @@ void Tolvik::on_pbGet_clicked() {
             refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
                          "finish");
             break;
-        case DownloadJobs::Start::PageFileNotCreated:
-            refusal = tr("Cannot write into the output folder %1. Choose another folder.")
-                          .arg(outputDirName());
-            break;
         }
     }
     warn(refusal);
@@ -314,14 +311,19 @@ void Tolvik::on_pbGet_clicked() {
 }
 
 QString Tolvik::outputDirProblem() const {
-    if (outputDir.isEmpty())
-        return QString();
-    const QFileInfo folder(QDir::cleanPath(outputDir));
-    if (!folder.exists())
+    const QString folder = outputDir.isEmpty() ? QDir::currentPath() : outputDir;
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (!info.exists())
         return tr("The output folder %1 does not exist. Choose another folder.")
             .arg(outputDirName());
-    if (!folder.isDir())
+    if (!info.isDir())
         return tr("The output folder %1 is not a folder. Choose another folder.")
+            .arg(outputDirName());
+    // Permissions do not tell: an administrator passes over them, and a read-only medium or
+    // a locked folder shows none. Creating a file does.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("clipwren-XXXXXX.probe")));
+    if (!probe.open())
+        return tr("Cannot write into the output folder %1. Choose another folder.")
             .arg(outputDirName());
     return QString();
 }
@@ -348,6 +350,7 @@ void Tolvik::connectDownloader() {
         connect(downloader.get(), outcome, this, &Tolvik::dfinish, Qt::UniqueConnection);
     connect(downloader.get(), &D::criticaldone, this, &Tolvik::getbuttonenable,
             Qt::UniqueConnection);
+    connect(downloader.get(), &D::retrying, jobs, &DownloadJobs::retrying, Qt::UniqueConnection);
 }
 
 void Tolvik::cancelled(int slot) {

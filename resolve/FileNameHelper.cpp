@@ -7,7 +7,7 @@ namespace {
 
 // A file, a directory, a link (dangling ones too) or a download still being written.
 bool taken(const QString &path) {
-    for (const QString &candidate : {path, path + QLatin1String(".part")}) {
+    for (const QString &candidate : {path, path + QLatin1String(FileNameHelper::partSuffix)}) {
         const QFileInfo info(candidate);
         if (info.exists() || info.isSymLink())
             return true;
@@ -101,7 +101,8 @@ void FileNameHelper::makeOutputName(QString &path, bool keepMp4) const {
         const QString suffix =
             (count > 0 ? QLatin1Char('(') + QString::number(count) + QLatin1Char(')') : QString()) +
             extension;
-        path = folder + fitted(stem, maxNameBytes - utf8Length(suffix)) + suffix;
+        const qsizetype room = maxNameBytes - qsizetype(qstrlen(partSuffix)) - utf8Length(suffix);
+        path = folder + fitted(stem, room) + suffix;
         if (!taken(path))
             return;
         ++count;

@@ -77,18 +77,19 @@ void TestFileNameHelper::makeOutputName_data() {
         << QStringList{"(Live) Song.mp4", "(Live) Song(1).mp4"} << "(Live) Song" << true
         << "(Live) Song(2).mp4";
 
-    // 255 bytes of UTF-8 at most, cut between characters, room kept for the counter.
+    // 255 bytes of UTF-8 at most with ".part" while it downloads, cut between characters,
+    // room kept for the counter.
     const QString cjk84(84, QChar(0x6B4C));
     QTest::newRow("long latin name")
-        << none << QString(300, 'a') << true << QString(251, 'a') + ".mp4";
-    QTest::newRow("84 CJK characters") << none << cjk84 << true << cjk84.left(83) + ".mp4";
+        << none << QString(300, 'a') << true << QString(246, 'a') + ".mp4";
+    QTest::newRow("84 CJK characters") << none << cjk84 << true << cjk84.left(82) + ".mp4";
     QTest::newRow("84 CJK characters, counted")
-        << QStringList{cjk84.left(83) + ".mp4"} << cjk84 << true << cjk84.left(82) + "(1).mp4";
+        << QStringList{cjk84.left(82) + ".mp4"} << cjk84 << true << cjk84.left(81) + "(1).mp4";
     QTest::newRow("no half emoji")
-        << none << QString(250, 'a') + "🎵🎵" << true << QString(250, 'a') + ".mp4";
+        << none << QString(244, 'a') + "🎵🎵" << true << QString(244, 'a') + ".mp4";
     QTest::newRow("no trailing space after the cut")
-        << none << QString(250, 'a') + " b" + QString(10, 'c') << true
-        << QString(250, 'a') + ".mp4";
+        << none << QString(245, 'a') + " b" + QString(10, 'c') << true
+        << QString(245, 'a') + ".mp4";
 }
 
 void TestFileNameHelper::makeOutputName() {
@@ -153,7 +154,7 @@ void TestFileNameHelper::streamFile_data() {
                                 << "dQw4w9WgXcQ.m4a";
     const QString cjk84(84, QChar(0x6B4C));
     QTest::newRow("84 CJK characters")
-        << cjk84 << cjk84.left(83) + ".mp4" << cjk84.left(83) + ".m4a";
+        << cjk84 << cjk84.left(82) + ".mp4" << cjk84.left(82) + ".m4a";
 }
 
 void TestFileNameHelper::streamFile() {
@@ -166,7 +167,10 @@ void TestFileNameHelper::streamFile() {
 
     const QString path = helper.streamFile(folder, title, "dQw4w9WgXcQ");
     QCOMPARE(path, folder + stream);
-    // The name is one the file system takes.
+    // The name is one the file system takes, also while it downloads.
+    QFile part(path + ".part");
+    QVERIFY2(part.open(QIODevice::WriteOnly), qPrintable(part.errorString()));
+    part.remove();
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     file.close();
@@ -178,7 +182,7 @@ void TestFileNameHelper::streamFile() {
     // A second download of the same video is counted, not overwritten.
     const QString second = helper.streamFile(folder, title, "dQw4w9WgXcQ");
     QVERIFY2(second.endsWith("(1).mp4") && second != path, qPrintable(second));
-    QVERIFY(second.toUtf8().size() - folder.toUtf8().size() <= 255);
+    QVERIFY(second.toUtf8().size() - folder.toUtf8().size() <= 250);
 }
 
 void TestFileNameHelper::splitArtistTitle_data() {
