@@ -30,11 +30,13 @@ const std::array<QString, 4> formatMarkers{QStringLiteral("itag=22"), QStringLit
                                            QStringLiteral("itag=85"), QStringLiteral("itag=84")};
 
 bool inTable(int byte) {
-    for (const Escape &e : escapes) {
-        if (e.character.unicode() == byte)
-            return true;
-    }
-    return false;
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> marks{};
+        for (const Escape &e : escapes)
+            marks[e.character.unicode()] = true;
+        return marks;
+    }();
+    return byte >= 0 && byte < 128 && table[size_t(byte)];
 }
 
 int hexDigit(QChar c, bool lowerCaseToo) {
@@ -105,26 +107,31 @@ qsizetype appendUtf8(const QString &text, qsizetype i, QString &out) {
     return 3 * length;
 }
 
-// One left-to-right pass; what an escape produces is never read again.
+// One left-to-right pass; what an escape produces is never read again. Text between escapes
+// is copied a run at a time.
 QString decode(const QString &text, bool utf8) {
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
+    qsizetype copied = 0;
+    qsizetype i = text.indexOf(QLatin1Char('%'));
+    while (i >= 0) {
+        out += QStringView(text).mid(copied, i - copied);
+        copied = i;
+        qsizetype used = 0;
         if (const std::optional<int> byte = escapedByte(text, i, false); byte && inTable(*byte)) {
             out += QChar(char16_t(*byte));
-            i += 3;
-            continue;
+            used = 3;
+        } else if (utf8) {
+            used = appendUtf8(text, i, out);
         }
-        if (utf8) {
-            if (const qsizetype used = appendUtf8(text, i, out)) {
-                i += used;
-                continue;
-            }
+        if (used == 0) {
+            out += QLatin1Char('%');
+            used = 1;
         }
-        out += text.at(i);
-        ++i;
+        copied = i + used;
+        i = text.indexOf(QLatin1Char('%'), copied);
     }
+    out += QStringView(text).mid(copied);
     return out;
 }
 
@@ -245,11 +252,16 @@ InfoPage InfoPageParser::read(const QString &fileName) const {
     }
     if (streamMap.isEmpty())
         return result;
-    const QStringList entries = percentDecode(streamMap).split(QLatin1Char(','));
+    const QString decodedMap = percentDecode(streamMap);
 
     std::array<QString, 4> formatSlots;
     t = percentEncode(t);
-    for (const QString &entry : entries) {
+    for (const QStringView entryView : QStringView(decodedMap).split(QLatin1Char(','))) {
+        // Every format marker holds "itag" and the encoded title cannot: an entry without it
+        // fills no slot.
+        if (!entryView.contains(QLatin1String("itag")))
+            continue;
+        const QString entry = entryView.toString();
         QString link =
             percentDecode(extractBetween(entry, QStringLiteral("url="), QStringLiteral("&")));
         link += QStringLiteral("&title=") + t;
@@ -303,9 +315,20 @@ QString InfoPageParser::percentDecodeTitle(const QString &text) const {
 }
 
 QString InfoPageParser::percentEncode(const QString &text) const {
-    QString result = text;
-    for (const Escape &e : escapes)
-        result.replace(e.character, QLatin1String(e.escape));
+    // One pass gives what replacing the rows in table order gives: "%" goes first there,
+    // and no escape holds another character of the table.
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 && inTable(u)) {
+            static const char digits[] = "0123456789ABCDEF";
+            const char escape[] = {'%', digits[u >> 4], digits[u & 15]};
+            result += QLatin1String(escape, 3);
+        } else {
+            result += c;
+        }
+    }
     return result;
 }
 
