@@ -3,6 +3,7 @@
 #include "DownloadTabDriver.h"
 #include "FfmpegTools.h"
 #include "OffscreenMain.h"
+#include "SanitizerLog.h"
 #include "WorkingFolder.h"
 
 #include <QNetworkAccessManager>
@@ -19,6 +20,7 @@ class StandinTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void printsAddressAndLinks();
     void jobThroughTheWindow_data();
     void jobThroughTheWindow();
@@ -28,6 +30,7 @@ private slots:
 private:
     QTemporaryDir videos;
     QString sourceMp4;
+    SanitizerLog sanitizerLog;
     QProcess standin;
     QString address;
     QStringList links;
@@ -44,6 +47,7 @@ void StandinTest::initTestCase() {
                            "-c:a", "aac", "-shortest", sourceMp4});
     QVERIFY2(made.isEmpty(), qPrintable(made));
 
+    standin.setProcessEnvironment(sanitizerLog.environment());
     standin.start(CLIPWREN_STANDIN, {"0", videos.path()});
     QVERIFY(standin.waitForStarted());
     while (links.isEmpty() && standin.waitForReadyRead(30000)) {
@@ -61,6 +65,13 @@ void StandinTest::initTestCase() {
 void StandinTest::cleanupTestCase() {
     standin.kill();
     standin.waitForFinished();
+    cleanup();
+}
+
+// The service keeps running across the tests: a report it writes fails the test that made it.
+void StandinTest::cleanup() {
+    const QString reports = sanitizerLog.takeReports();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports));
 }
 
 void StandinTest::printsAddressAndLinks() {
