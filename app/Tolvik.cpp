@@ -328,7 +328,9 @@ void Tolvik::on_pbGet_clicked() {
     const QUrl url(text);
     QString pagePath = outputDir + QLatin1String("data.txt");
     FileNameHelper().makeOutputName(pagePath, false);
-    auto page = std::make_unique<QFile>(pagePath);
+    // The window is the file's parent, so that a download still running when it closes does
+    // not leave its file object behind.
+    auto page = std::make_unique<QFile>(pagePath, this);
     connectDownloader();
     const bool getvideo = ui->rbVideo->isChecked();
     Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
@@ -505,7 +507,7 @@ void Tolvik::pageSaved(Downloader *down, QFile *page, bool getvideo, bool docut,
 
     const QUrl url = QUrl::fromEncoded(link.toUtf8());
     FileNameHelper().makeOutputName(path, getvideo);
-    auto stream = std::make_unique<QFile>(path);
+    auto stream = std::make_unique<QFile>(path, this);
     ui->pbGet->setEnabled(false);
     // The stream may be given another slot than the page had; the job keeps its entry.
     entryAwaitingSlot = entry;
