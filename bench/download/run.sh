@@ -71,7 +71,8 @@ cmp "$WORK/out/dl-1" "$WORK/www/big.bin" && echo "dlbench 1 GB file identical"
 
 set --
 for i in 1 2 3 4 5 6 7 8 9 10; do set -- "$@" "$URL/part$i.bin"; done
-measure "curl    10 x 100 MB" curl -s --no-progress-meter -Z --parallel-max 10 $(for u in "$@"; do printf '%s -o %s/out/c-%s ' "$u" "$WORK" "${u##*/}"; done)
+# Ten curl processes side by side (peak memory: the largest of them).
+measure "curl    10 x 100 MB" sh -c 'for u in "$@"; do curl -s -o "$0/out/c-${u##*/}" "$u" & done; wait' "$WORK" "$@"
 measure "dlbench 10 x 100 MB" "$BENCH" "$WORK/out" "$@"
 for i in 1 2 3 4 5 6 7 8 9 10; do cmp "$WORK/out/dl-$i" "$WORK/www/part$i.bin"; done
 echo "dlbench 10 files identical"
