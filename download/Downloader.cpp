@@ -10,7 +10,7 @@
 
 namespace {
 
-const qint64 readBufferBytes = 1024 * 1024;
+const qint64 readBufferBytes = 512 * 1024;
 
 int statusOf(QNetworkReply *reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

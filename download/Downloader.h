@@ -211,7 +211,6 @@ private:
         bool bodyWanted = false; // the current reply's body is the download
         qint64 answerStart = 0;  // where the current reply's body begins in the file
         qint64 expectedEnd = -1; // where it must end; -1 when the server does not say
-        qint64 entityTotal = -1; // the whole download's length, when known
     };
 
     struct Doors;

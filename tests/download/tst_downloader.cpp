@@ -591,26 +591,22 @@ private slots:
     // More than six downloads from one host transfer at the same time: every request reaches
     // the server before any body is complete.
     void tenAtOnceFromOneHost() {
-        TestHttpResponse slow;
-        slow.body = TestHttpServer::standardBody();
-        slow.dripBytes = 30000;
-        slow.dripIntervalMs = 100;
-        server.route("/slow-ten", slow);
         QTemporaryDir dir;
         Downloader down;
         Recorder rec(&down);
         std::vector<std::unique_ptr<QFile>> files;
+        const int before = server.hits("/slow");
         for (int i = 0; i < 10; ++i) {
             files.push_back(std::make_unique<QFile>(dir.filePath(QString("clip%1.mp4").arg(i))));
-            QVERIFY(down.startDownload(server.url("/slow-ten"), files.back().get(), false, false,
-                                       false, 0, 0, 0));
+            QVERIFY(down.startDownload(server.url("/slow"), files.back().get(), false, false, false,
+                                       0, 0, 0));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(server.hits("/slow-ten"), 10, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.hits("/slow") - before, 10, waitMs);
         QVERIFY2(rec.reports.isEmpty(), "a download ended before all had started");
         QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 10, waitMs);
         for (const Report &r : rec.reports) {
             QCOMPARE(r.cstate, 1);
-            QVERIFY(contents(r.file->fileName()) == slow.body);
+            QVERIFY(contents(r.file->fileName()) == TestHttpServer::standardBody());
         }
     }
 
@@ -817,11 +813,6 @@ private slots:
     void finalName() {
         QFETCH(QString, meanwhile);
         QFETCH(QString, expected);
-        TestHttpResponse slow;
-        slow.body = TestHttpServer::standardBody();
-        slow.dripBytes = 30000;
-        slow.dripIntervalMs = 30;
-        server.route("/slow", slow);
         QTemporaryDir dir;
         QTemporaryDir elsewhere;
         const QString finalName = dir.filePath("clip.mp4");
@@ -850,7 +841,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
         QCOMPARE(rec.reports[0].cstate, 2);
         QCOMPARE(file.fileName(), dir.filePath(expected));
-        QVERIFY(contents(dir.filePath(expected)) == slow.body);
+        QVERIFY(contents(dir.filePath(expected)) == TestHttpServer::standardBody());
         QVERIFY(!QFile::exists(finalName + ".part"));
         if (meanwhile.startsWith("file"))
             QCOMPARE(contents(finalName), QByteArray("someone else's"));

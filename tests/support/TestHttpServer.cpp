@@ -106,6 +106,11 @@ void TestHttpServer::addStandardRoutes() {
     drip.dripIntervalMs = 20;
     route("/drip", drip);
 
+    TestHttpResponse slow = ok;
+    slow.dripBytes = 30000;
+    slow.dripIntervalMs = 100;
+    route("/slow", slow);
+
     TestHttpResponse stall = ok;
     stall.stallAfter = 1000;
     route("/stall", stall);

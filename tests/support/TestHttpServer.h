@@ -27,6 +27,7 @@ using TestHttpResponse = HttpResponse;
 //   /404, /500   those statuses with a short body
 //   /cut         Content-Length of standardBody() but the connection closes after 1000 bytes
 //   /drip        standardBody() in pieces of 4000 bytes every 20 ms
+//   /slow        standardBody() in pieces of 30 000 bytes every 100 ms, about a second
 //   /stall       Content-Length of standardBody(), 1000 bytes, then silence
 //   /chunked-cut chunked standardBody() in pieces of 4000 bytes, the connection closed after
 //                40 000 bytes, at a chunk boundary, without the final empty chunk

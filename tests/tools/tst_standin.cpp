@@ -3,6 +3,7 @@
 #include "DownloadTabDriver.h"
 #include "FfmpegTools.h"
 #include "OffscreenMain.h"
+#include "SanitizerLog.h"
 #include "WorkingFolder.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ class StandinTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void printsAddressAndLinks();
     void jobThroughTheWindow_data();
     void jobThroughTheWindow();
@@ -30,6 +32,7 @@ private slots:
 private:
     QTemporaryDir videos;
     QString sourceMp4;
+    SanitizerLog sanitizerLog;
     QProcess standin;
     QString address;
     QStringList links;
@@ -57,6 +60,7 @@ void StandinTest::initTestCase() {
     gone.write("<!DOCTYPE html><html><body>This video is unavailable</body></html>");
     gone.close();
 
+    standin.setProcessEnvironment(sanitizerLog.environment());
     standin.start(CLIPWREN_STANDIN, {"0", videos.path()});
     QVERIFY(standin.waitForStarted());
     while (links.size() < 5 && standin.waitForReadyRead(30000)) {
@@ -74,6 +78,13 @@ void StandinTest::initTestCase() {
 void StandinTest::cleanupTestCase() {
     standin.kill();
     standin.waitForFinished();
+    cleanup();
+}
+
+// The service keeps running across the tests: a report it writes fails the test that made it.
+void StandinTest::cleanup() {
+    const QString reports = sanitizerLog.takeReports();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports));
 }
 
 void StandinTest::printsAddressAndLinks() {
