@@ -1,11 +1,9 @@
 #include "DownloadJobs.h"
 
-#include "ConverterMessages.h"
 #include "Downloader.h"
 #include "FileNameHelper.h"
 #include "InfoPageParser.h"
-#include "MediaPath.h"
-#include "Mp4Converter.h"
+#include "MusicConversion.h"
 #include "StreamCheck.h"
 
 #include <QCoreApplication>
@@ -15,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -228,27 +227,20 @@ void DownloadJobs::streamSaved(Job &job) {
 }
 
 void DownloadJobs::convert(Job &job, const QString &video) {
-    QString music = video;
-    QString artist;
-    QString title;
-    const FileNameHelper names;
-    names.makeOutputName(music, false);
-    names.splitArtistTitle(music, artist, title);
-
     job.stage = Stage::Converting;
     job.entry->setstate(State::Converting);
     // The conversion holds the event loop; show "Converting" before it starts.
     job.entry->repaint();
 
     const Request &request = job.request;
-    Mp4Converter converter;
-    converter.convert(
-        MediaPath::converterBytes(video).constData(), MediaPath::converterBytes(music).constData(),
-        static_cast<uint32_t>(request.starttime), static_cast<uint32_t>(request.endtime),
-        request.docut, title.toUtf8().constData(), artist.toUtf8().constData());
-    if (converter.result() != 1) {
+    std::optional<MusicConversion::Cut> cut;
+    if (request.docut)
+        cut = MusicConversion::Cut{uint32_t(request.starttime), uint32_t(request.endtime)};
+    MusicConversion conversion;
+    conversion.run(video, cut);
+    if (!conversion.succeeded()) {
         // The video stays: it is all the user has of this job.
-        end(job, State::ErrorConverting, ConverterMessages::mp4Result(converter.result()));
+        end(job, State::ErrorConverting, conversion.message());
         return;
     }
     if (!request.dokeepvid)

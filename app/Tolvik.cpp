@@ -11,6 +11,7 @@
 #include "LineEditButton.h"
 #include "MediaPath.h"
 #include "Mp4Converter.h"
+#include "MusicConversion.h"
 #include "PictureFile.h"
 #include "Settings.h"
 #include "Ui_Tolvik.h"
@@ -45,7 +46,7 @@ struct Cut {
 using CutFields = std::array<const QLineEdit *, 6>;
 
 // Empty when a field is not a number. Out-of-range values go on as computed: the
-// converters decide what a negative or reversed cut means.
+// conversion decides what a negative or reversed cut means.
 std::optional<Cut> readCut(bool wanted, const CutFields &fields) {
     Cut cut;
     if (!wanted)
@@ -62,17 +63,11 @@ std::optional<Cut> readCut(bool wanted, const CutFields &fields) {
     return cut;
 }
 
-// Both converters take the same arguments; the music file goes next to its input,
-// tagged from an "Artist - Title" file name.
-template <typename Converter>
-void convertFile(Converter &converter, const QString &inputPath, const Cut &cut) {
-    QString artist;
-    QString title;
-    FileNameHelper().splitArtistTitle(inputPath, artist, title);
-    converter.convert(MediaPath::converterBytes(inputPath).constData(),
-                      MediaPath::converterBytes(MediaPath::musicFileFor(inputPath)).constData(),
-                      cut.start, cut.end, cut.wanted, title.toUtf8().constData(),
-                      artist.toUtf8().constData());
+// The cut as a conversion takes it.
+std::optional<MusicConversion::Cut> conversionCut(const Cut &cut) {
+    if (!cut.wanted)
+        return std::nullopt;
+    return MusicConversion::Cut{cut.start, cut.end};
 }
 
 } // namespace
@@ -186,15 +181,16 @@ void Tolvik::openFlvFile(const QString &path) {
 
     flvReader = new FlvConverter;
     flvReader->readInfo(MediaPath::converterBytes(inputFile).constData());
-    const uint32_t result = flvReader->result();
-    if (result == 1) {
+    const ConversionResult result = flvReader->result();
+    if (result == ConversionResult::Written) {
+        const FlvAudioInfo &info = flvReader->info();
         ui->leFile->setText(inputFile);
         ui->leSoundformat->setText(
-            ConverterMessages::flvSoundFormat(flvReader->isStereo(), flvReader->soundFormat()));
-        if (flvReader->soundFormat() == 11)
+            ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
+        if (info.soundFormat == 11)
             ui->lbInfo->setText(tr("Ready to convert"));
-        ui->leSampleSize->setText(ConverterMessages::flvSampleSize(flvReader->sampleBits()));
-        ui->leSampleRate->setText(ConverterMessages::flvSampleRate(flvReader->rateKHz()));
+        ui->leSampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
+        ui->leSampleRate->setText(ConverterMessages::flvSampleRate(info.sampleRate));
     } else if (const QString failure = ConverterMessages::flvInfoFailure(result);
                !failure.isEmpty()) {
         ui->lbInfo->setText(failure);
@@ -208,18 +204,16 @@ void Tolvik::on_cbCut_clicked() {
 }
 
 void Tolvik::on_pbConvert_clicked() {
-    flvReader = new FlvConverter;
     const std::optional<Cut> cut =
         readCut(ui->cbCut->isChecked(), {ui->ptStartMin, ui->ptStartSec, ui->ptStartMs,
                                          ui->ptStopMin, ui->ptStopSec, ui->ptStopMs});
-    if (cut) {
-        convertFile(*flvReader, inputFile, *cut);
-        ui->lbInfo->setText(ConverterMessages::flvResult(flvReader->result()));
-    } else {
+    if (!cut) {
         ui->lbInfo->setText(tr("Enter a valid number"));
+        return;
     }
-    delete flvReader;
-    flvReader = nullptr;
+    MusicConversion conversion(InputKind::Flv);
+    conversion.run(inputFile, conversionCut(*cut));
+    ui->lbInfo->setText(conversion.message());
 }
 
 void Tolvik::on_cbCutMP4Converter_clicked() {
@@ -246,9 +240,9 @@ void Tolvik::on_pbConvertMP4Converter_clicked() {
         ui->lbInfoMP4Converter->setText(tr("Enter a valid number"));
         return;
     }
-    Mp4Converter converter;
-    convertFile(converter, inputFile, *cut);
-    ui->lbInfoMP4Converter->setText(ConverterMessages::mp4Result(converter.result()));
+    MusicConversion conversion;
+    conversion.run(inputFile, conversionCut(*cut));
+    ui->lbInfoMP4Converter->setText(conversion.message());
 }
 
 void Tolvik::restoreSettings() {

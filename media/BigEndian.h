@@ -7,6 +7,10 @@ inline uint32_t readBe32(const uint8_t *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+inline uint64_t readBe64(const uint8_t *p) {
+    return uint64_t(readBe32(p)) << 32 | readBe32(p + 4);
+}
+
 inline uint32_t readBe24(const uint8_t *p) {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
 }

@@ -2,11 +2,8 @@
 
 #include "BigEndian.h"
 
-#include <cstring>
-
 void BoxWriter::put8(uint8_t value) {
-    *cursor_++ = value;
-    ++written_;
+    bytes_.push_back(value);
 }
 
 void BoxWriter::put16(uint16_t value) {
@@ -15,31 +12,36 @@ void BoxWriter::put16(uint16_t value) {
 }
 
 void BoxWriter::put32(uint32_t value) {
-    writeBe32(cursor_, value);
-    cursor_ += 4;
-    written_ += 4;
+    bytes_.resize(bytes_.size() + 4);
+    writeBe32(bytes_.data() + bytes_.size() - 4, value);
 }
 
 void BoxWriter::bytes(const void *data, size_t length) {
-    if (length == 0)
-        return;
-    std::memcpy(cursor_, data, length);
-    cursor_ += length;
-    written_ += uint32_t(length);
+    const auto *in = static_cast<const uint8_t *>(data);
+    bytes_.insert(bytes_.end(), in, in + length);
 }
 
 void BoxWriter::zeros(size_t length) {
-    std::memset(cursor_, 0, length);
-    cursor_ += length;
-    written_ += uint32_t(length);
+    bytes_.resize(bytes_.size() + length, 0);
 }
 
-void BoxWriter::box(uint32_t size, const char *type) {
-    put32(size);
+void BoxWriter::open(const char *type) {
+    open_.push_back(bytes_.size());
+    put32(0);
     bytes(type, 4);
 }
 
-void BoxWriter::fullBox(uint32_t size, const char *type, uint32_t flags) {
-    box(size, type);
-    put32(flags & 0xFFFFFF); // version 0
+void BoxWriter::openFull(const char *type, uint32_t flags) {
+    open(type);
+    put32(flags & 0xFFFFFF);
+}
+
+void BoxWriter::close() {
+    const size_t start = open_.back();
+    open_.pop_back();
+    patch32(start, uint32_t(bytes_.size() - start));
+}
+
+void BoxWriter::patch32(size_t at, uint32_t value) {
+    writeBe32(bytes_.data() + at, value);
 }

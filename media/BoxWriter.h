@@ -2,22 +2,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// Forward-only writer of ISO base media boxes into a buffer the caller has sized.
+// Forward writer of ISO base media boxes. A box is opened, filled and closed; closing
+// fills in its size from what was written inside it.
 class BoxWriter {
 public:
-    explicit BoxWriter(uint8_t *buffer) : cursor_(buffer) {}
-
     void put8(uint8_t value);
     void put16(uint16_t value);
     void put32(uint32_t value);
     void bytes(const void *data, size_t length);
     void zeros(size_t length);
-    void box(uint32_t size, const char *type);
-    void fullBox(uint32_t size, const char *type, uint32_t flags);
-    uint32_t written() const { return written_; }
+    void open(const char *type);
+    // A full box of version 0.
+    void openFull(const char *type, uint32_t flags);
+    void close();
+
+    size_t size() const { return bytes_.size(); }
+    // Overwrites four bytes already written, at a position size() returned earlier.
+    void patch32(size_t at, uint32_t value);
+    std::vector<uint8_t> take() { return std::move(bytes_); }
 
 private:
-    uint8_t *cursor_;
-    uint32_t written_ = 0;
+    std::vector<uint8_t> bytes_;
+    std::vector<size_t> open_;
 };

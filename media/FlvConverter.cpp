@@ -1,86 +1,86 @@
 #include "FlvConverter.h"
 
-#include "FlvParser.h"
+#include "AacConfig.h"
 #include "InputFile.h"
-#include "M4aBoxTree.h"
-#include "M4aFrameWriter.h"
-#include "MusicFileAssembler.h"
+#include "MusicFileWriter.h"
 #include "OutputName.h"
-
-#include <algorithm>
-#include <cstdint>
-
-namespace {
-// Cut times are hundredths of a second, tag timestamps milliseconds. Timestamps have 24
-// bits, so a time beyond 32 bits of milliseconds is as good as the largest one.
-int32_t milliseconds(uint32_t cutTime) {
-    return int32_t(std::min<uint64_t>(uint64_t(cutTime) * 10, INT32_MAX));
-}
-} // namespace
 
 void FlvConverter::readInfo(const char *path) {
     InputFile input;
     if (!input.open(path)) {
-        result_ = 3;
+        result_ = ConversionResult::InputUnreadable;
         return;
     }
     readInfo(input);
 }
 
 void FlvConverter::readInfo(ByteSource &input) {
-    FlvParser parser;
-    parser.inspect(input);
-    if (parser.status() == 1) {
-        result_ = 5;
+    FlvAudioInfo info;
+    if (!FlvParser::inspect(input, info)) {
+        result_ = ConversionResult::NotThisFormat;
         return;
     }
-    result_ = 1;
-    stereo_ = parser.isStereo();
-    soundFormat_ = parser.soundFormat();
-    sampleBits_ = parser.sampleBits();
-    rate_ = parser.rateKHz();
+    result_ = ConversionResult::Written;
+    info_ = info;
 }
 
 void FlvConverter::convert(const char *inputPath, const char *outputPath, uint32_t cutStart,
                            uint32_t cutEnd, bool cut, const char *title, const char *artist) {
-    result_ = 0;
     outputPath_.clear();
     InputFile input;
     if (!input.open(inputPath)) {
-        result_ = 3;
+        result_ = ConversionResult::InputUnreadable;
         return;
     }
+    MusicFileParts parts;
+    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
+    if (result_ != ConversionResult::Written)
+        return;
     std::string path = outputPath;
-    result_ = OutputName::writeFree(path, [&](ByteSink &output) {
-        convert(input, output, cutStart, cutEnd, cut, title, artist);
-        return result_;
-    });
+    result_ = OutputName::writeFree(
+        path, [&](ByteSink &output) { return MusicFileAssembler::write(parts, input, output); });
     outputPath_ = path;
 }
 
 void FlvConverter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,
                            bool cut, const char *title, const char *artist) {
     outputPath_.clear();
+    MusicFileParts parts;
+    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
+    if (result_ == ConversionResult::Written)
+        result_ = MusicFileAssembler::write(parts, input, output);
+}
+
+ConversionResult FlvConverter::prepare(ByteSource &input, uint32_t cutStart, uint32_t cutEnd,
+                                       bool cut, const char *title, const char *artist,
+                                       MusicFileParts &parts) {
+    if (cut && cutEnd <= cutStart)
+        return ConversionResult::ReversedCut;
     // AAC LC, 44100 Hz, stereo, unless the stream says otherwise.
     uint8_t c0 = 0x12;
     uint8_t c1 = 0x10;
-    MusicFileParts parts;
-    FlvParser parser;
-    parser.collect(input, parts.media, milliseconds(cutStart), milliseconds(cutEnd), cut, c0, c1);
-    if (parser.status() == 3 || parser.status() == 1) {
-        result_ = parser.status() == 3 ? 4 : 5;
-        return;
+    SampleTable table;
+    // Cut times are hundredths of a second, tag timestamps milliseconds.
+    switch (FlvParser::collect(input, table.samples, uint64_t(cutStart) * 10, uint64_t(cutEnd) * 10,
+                               cut, c0, c1)) {
+    case FlvParser::Status::NotFlv:
+        return ConversionResult::NotThisFormat;
+    case FlvParser::Status::NotAac:
+        return ConversionResult::NoAac;
+    case FlvParser::Status::NothingFound:
+        // A file without audio gives a music file without frames; a cut must catch some.
+        if (cut)
+            return ConversionResult::EmptyCut;
+        break;
+    case FlvParser::Status::AacTaken:
+        break;
     }
-    std::vector<uint32_t> sizes;
-    sizes.reserve(parts.media.size());
-    for (const ByteRange &frame : parts.media)
-        sizes.push_back(uint32_t(frame.length));
-    M4aFrameWriter writer(uint32_t(sizes.size()), sizes.data(), parser.mediaBytes());
-    parts.header.resize(writer.headerLength());
-    writer.writeHeader(parts.header.data(), c0, c1, title, artist);
-    parts.tail.resize(M4aBoxTree::tailLength);
-    writer.writeTail(parts.tail.data());
-    result_ = MusicFileAssembler::write(parts, input, output);
+    table.timescale = AacConfig::sampleRate(c0, c1);
+    table.description = MusicFileWriter::aacDescription(c0, c1);
+    return MusicFileWriter::write(table, title, artist, MusicFileWriter::Brands::FourWithZero,
+                                  parts)
+               ? ConversionResult::Written
+               : ConversionResult::OutputUnwritable;
 }
 
 std::string FlvConverter::nextFreeName(const std::string &path) {

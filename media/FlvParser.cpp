@@ -1,14 +1,14 @@
 #include "FlvParser.h"
 
+#include "AacConfig.h"
 #include "BigEndian.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-// "FLV", version 1, audio and video present, header size 9.
-constexpr uint8_t expectedHeader[9] = {0x46, 0x4C, 0x56, 0x01, 0x05, 0x00, 0x00, 0x00, 0x09};
-constexpr uint64_t firstTag = 13;
+constexpr uint8_t audioPresent = 4;
+constexpr uint32_t minimumHeaderSize = 9;
 constexpr uint32_t tagHeaderSize = 11;
 // Tag header, data, and the previous-tag-size field after it.
 constexpr uint64_t tagOverhead = tagHeaderSize + 4;
@@ -16,99 +16,113 @@ constexpr uint8_t audioTag = 8;
 constexpr int aacFormat = 10;
 constexpr uint8_t sequenceHeader = 0;
 constexpr uint8_t rawFrame = 1;
+constexpr uint32_t samplesPerFrame = 1024;
+
+bool isAac(const uint8_t *data, uint32_t size) {
+    return size > 0 && data[0] >> 4 == aacFormat;
+}
+bool isSequenceHeader(const uint8_t *data, uint32_t size) {
+    return isAac(data, size) && size >= 4 && data[1] == sequenceHeader;
+}
 } // namespace
 
-bool FlvParser::headerValid(ByteSource &file) {
+uint64_t FlvParser::firstTag(ByteSource &file) {
     uint8_t header[9];
-    return file.read(0, header, sizeof header) &&
-           std::memcmp(header, expectedHeader, sizeof header) == 0;
+    if (!file.read(0, header, sizeof header) || std::memcmp(header, "FLV\x01", 4) != 0 ||
+        !(header[4] & audioPresent))
+        return 0;
+    const uint32_t headerSize = readBe32(header + 5);
+    // The header is followed by the previous-tag-size field of no tag.
+    return headerSize >= minimumHeaderSize ? uint64_t(headerSize) + 4 : 0;
 }
 
 bool FlvParser::readTag(ByteSource &file, uint64_t offset, Tag &tag) {
+    if (offset >= file.size())
+        return false;
     const uint64_t available = file.size() - offset;
     uint8_t head[tagHeaderSize + 4];
     if (available < tagHeaderSize ||
         !file.read(offset, head, size_t(std::min<uint64_t>(sizeof head, available))))
         return false;
+    tag.offset = offset;
     tag.type = head[0];
     tag.dataSize = readBe24(head + 1);
-    tag.timestamp = int32_t(readBe24(head + 4));
+    tag.timestamp = uint32_t(head[7]) << 24 | readBe24(head + 4);
+    // The last tag may lack its previous-tag-size field; its data must be whole.
     if (tagHeaderSize + uint64_t(tag.dataSize) > available)
         return false;
     std::memcpy(tag.data, head + tagHeaderSize, std::min<uint32_t>(tag.dataSize, 4));
     return true;
 }
 
-void FlvParser::decodeAudioByte(uint8_t byte) {
-    static constexpr int rates[4] = {55, 11, 22, 44};
-    stereo_ = byte & 1;
-    sampleBits_ = byte & 2 ? 16 : 8;
-    rate_ = rates[(byte >> 2) & 3];
+void FlvParser::decodeAudioByte(uint8_t byte, FlvAudioInfo &info) {
+    static constexpr uint32_t rates[4] = {5512, 11025, 22050, 44100};
+    info.stereo = byte & 1;
+    info.sampleBits = byte & 2 ? 16 : 8;
+    info.sampleRate = rates[(byte >> 2) & 3];
     const int format = byte >> 4;
     if (format <= 11)
-        soundFormat_ = format + 1;
+        info.soundFormat = format + 1;
     else if (format >= 14)
-        soundFormat_ = format - 1;
+        info.soundFormat = format - 1;
 }
 
-void FlvParser::inspect(ByteSource &file) {
-    if (!headerValid(file)) {
-        status_ = 1;
-        return;
-    }
-    Tag tag;
-    for (uint64_t offset = firstTag; offset < file.size() && readTag(file, offset, tag);
-         offset += tag.dataSize + tagOverhead) {
-        if (tag.type == audioTag && tag.dataSize > 0) {
-            decodeAudioByte(tag.data[0]);
-            return;
-        }
-    }
-}
-
-bool FlvParser::takeFrame(std::vector<ByteRange> &frames, uint64_t offset, uint32_t size) {
-    // The music file addresses its frames with 32-bit offsets after an 8N + 2853 byte header.
-    const uint64_t fileEnd = 8 * (uint64_t(frameCount_) + 1) + 2853 + mediaBytes_ + size;
-    if (fileEnd > UINT32_MAX)
+bool FlvParser::inspect(ByteSource &file, FlvAudioInfo &info) {
+    const uint64_t start = firstTag(file);
+    if (start == 0)
         return false;
-    frames.push_back({offset, size});
-    mediaBytes_ += size;
-    ++frameCount_;
-    return true;
-}
-
-void FlvParser::collect(ByteSource &file, std::vector<ByteRange> &frames, int32_t cutStart,
-                        int32_t cutEnd, bool cut, uint8_t &c0, uint8_t &c1) {
-    if (!headerValid(file)) {
-        status_ = 1;
-        return;
-    }
     Tag tag;
-    for (uint64_t offset = firstTag; offset < file.size() && readTag(file, offset, tag);
+    bool found = false;
+    for (uint64_t offset = start; readTag(file, offset, tag);
          offset += tag.dataSize + tagOverhead) {
         if (tag.type != audioTag || tag.dataSize == 0)
             continue;
-        const bool aac = tag.data[0] >> 4 == aacFormat;
+        if (!found) {
+            decodeAudioByte(tag.data[0], info);
+            found = true;
+            if (!isAac(tag.data, tag.dataSize))
+                return true;
+        }
+        if (isSequenceHeader(tag.data, tag.dataSize)) {
+            const unsigned channels = AacConfig::channels(tag.data[3]);
+            if (channels != 0)
+                info.stereo = channels != 1;
+            info.sampleRate = AacConfig::sampleRate(tag.data[2], tag.data[3]);
+            return true;
+        }
+    }
+    return true;
+}
+
+FlvParser::Status FlvParser::collect(ByteSource &file, std::vector<Sample> &frames,
+                                     uint64_t cutStart, uint64_t cutEnd, bool cut, uint8_t &c0,
+                                     uint8_t &c1) {
+    const uint64_t start = firstTag(file);
+    if (start == 0)
+        return Status::NotFlv;
+    Status status = Status::NothingFound;
+    Tag tag;
+    for (uint64_t offset = start; readTag(file, offset, tag);
+         offset += tag.dataSize + tagOverhead) {
+        if (tag.type != audioTag || tag.dataSize == 0)
+            continue;
         const bool inCut = !cut || (cutStart <= tag.timestamp && tag.timestamp <= cutEnd);
         // The configuration holds for every frame, so it is taken wherever it lies.
-        if (aac && tag.dataSize >= 2 && tag.data[1] == sequenceHeader) {
+        if (isAac(tag.data, tag.dataSize) && tag.dataSize >= 2 && tag.data[1] == sequenceHeader) {
             if (tag.dataSize >= 4) {
                 c0 = tag.data[2];
                 c1 = tag.data[3];
             }
-            if (inCut)
-                status_ = 2;
             continue;
         }
         if (!inCut)
             continue;
-        if (!aac) {
-            status_ = 3;
-            return;
+        if (!isAac(tag.data, tag.dataSize))
+            return Status::NotAac;
+        if (tag.dataSize >= 2 && tag.data[1] == rawFrame) {
+            frames.push_back({offset + tagHeaderSize + 2, tag.dataSize - 2, samplesPerFrame, true});
+            status = Status::AacTaken;
         }
-        status_ = 2;
-        if (tag.dataSize >= 2 && tag.data[1] == rawFrame &&
-            !takeFrame(frames, offset + tagHeaderSize + 2, tag.dataSize - 2))
-            return;
     }
+    return status;
 }

@@ -1,55 +1,59 @@
 #pragma once
 
-#include "ByteRange.h"
 #include "ByteSource.h"
+#include "SampleTable.h"
 
 #include <cstdint>
 #include <vector>
+
+// What an FLV file says about its audio: taken from the first audio tag, and for AAC
+// from the AudioSpecificConfig of its sequence header, since the tag flags of AAC always
+// claim stereo at 44 kHz.
+struct FlvAudioInfo {
+    bool stereo = true;
+    // 1 to 14 for the FLV sound formats (3 MP3, 11 AAC), 0 when none was found.
+    int soundFormat = 0;
+    int sampleBits = 0;
+    // In Hz; 0 when no audio tag was found.
+    uint32_t sampleRate = 0;
+};
 
 // Walks the tags of an FLV file, reading only tag headers and the first bytes of audio
 // data, never the video.
 class FlvParser {
 public:
-    // status(): 0 nothing found, 1 not an FLV header, 2 AAC audio taken, 3 audio within the
-    // cut that is not AAC.
-    FlvParser() = default;
+    enum class Status {
+        NothingFound,
+        NotFlv,
+        AacTaken,
+        // An audio tag within the cut is not AAC.
+        NotAac,
+    };
 
-    // Header check, then the audio information of the first audio tag.
-    void inspect(ByteSource &file);
+    // Header check, then the audio information; false when the file is not an FLV file
+    // with audio.
+    static bool inspect(ByteSource &file, FlvAudioInfo &info);
     // Finds the AAC frames with timestamps from cutStart to cutEnd (milliseconds, both
-    // included; all of them without cut) and appends where each lies to frames. An AAC
-    // sequence header sets c0 and c1 wherever it lies. A tag that reaches past the end of
-    // the file ends the walk.
-    void collect(ByteSource &file, std::vector<ByteRange> &frames, int32_t cutStart, int32_t cutEnd,
-                 bool cut, uint8_t &c0, uint8_t &c1);
-    void decodeAudioByte(uint8_t byte);
-
-    int status() const { return status_; }
-    uint32_t mediaBytes() const { return mediaBytes_; }
-    uint32_t frameCount() const { return frameCount_; }
-    bool isStereo() const { return stereo_; }
-    int soundFormat() const { return soundFormat_; }
-    int sampleBits() const { return sampleBits_; }
-    int rateKHz() const { return rate_; }
+    // included; all of them without cut) and appends where each lies to frames, each
+    // lasting 1024 samples. An AAC sequence header sets c0 and c1 wherever it lies. A tag
+    // that reaches past the end of the file ends the walk.
+    static Status collect(ByteSource &file, std::vector<Sample> &frames, uint64_t cutStart,
+                          uint64_t cutEnd, bool cut, uint8_t &c0, uint8_t &c1);
+    static void decodeAudioByte(uint8_t byte, FlvAudioInfo &info);
 
 private:
     struct Tag {
+        uint64_t offset;
         uint8_t type;
         uint32_t dataSize;
-        int32_t timestamp;
+        // Milliseconds: 24 bits and the extension byte above them.
+        uint32_t timestamp;
         uint8_t data[4]; // the first bytes of the data, as many as it has
     };
 
-    static bool headerValid(ByteSource &file);
+    // The offset of the first tag, 0 when the file does not start with an FLV header
+    // that announces audio.
+    static uint64_t firstTag(ByteSource &file);
     // False when the tag's header or data reach past the end of the file.
     static bool readTag(ByteSource &file, uint64_t offset, Tag &tag);
-    bool takeFrame(std::vector<ByteRange> &frames, uint64_t offset, uint32_t size);
-
-    int status_ = 0;
-    uint32_t mediaBytes_ = 0;
-    uint32_t frameCount_ = 0;
-    bool stereo_ = true;
-    int soundFormat_ = 0;
-    int sampleBits_ = 0;
-    int rate_ = 0;
 };

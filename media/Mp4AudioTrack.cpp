@@ -1,86 +1,222 @@
 #include "Mp4AudioTrack.h"
 
 #include "BigEndian.h"
-#include "Mp4Box.h"
 
 #include <cstring>
 
 namespace {
-const uint8_t *child(const uint8_t *box, const char *type) {
-    return box ? Mp4Box::findBox(box + 8, box + Mp4Box::size(box), type, 1) : nullptr;
-}
-
-// A table box holds a count at countAt and that many entries of entrySize bytes right
-// after it. The count is read only once the box is known to reach that far.
-bool holds(const uint8_t *box, uint64_t countAt, uint64_t entrySize) {
-    const uint64_t size = Mp4Box::size(box);
-    return size >= countAt + 4 && countAt + 4 + readBe32(box + countAt) * entrySize <= size;
-}
-} // namespace
-
-uint32_t Mp4AudioTrack::sttsEntries() const {
-    return readBe32(stts + 12);
-}
-uint32_t Mp4AudioTrack::stscEntries() const {
-    return readBe32(stsc + 12);
-}
-uint32_t Mp4AudioTrack::constantSampleSize() const {
-    return readBe32(stsz + 12);
-}
-uint32_t Mp4AudioTrack::sampleCount() const {
-    return readBe32(stsz + 16);
-}
-uint32_t Mp4AudioTrack::chunkCount() const {
-    return readBe32(stco + 12);
-}
-
-const uint8_t *Mp4AudioTrack::findSoundMedia(const uint8_t *moov, uint32_t moovSize) const {
-    for (int n = 1;; ++n) {
-        const uint8_t *trak = Mp4Box::findBox(moov + 8, moov + moovSize, "trak", n);
-        const uint8_t *mdia = child(trak, "mdia");
-        const uint8_t *hdlr = child(mdia, "hdlr");
-        if (!hdlr)
-            return nullptr;
-        if (Mp4Box::size(hdlr) >= 20 && std::memcmp(hdlr + 16, "soun", 4) == 0)
-            return mdia;
-    }
-}
-
-bool Mp4AudioTrack::find(const uint8_t *moov, uint32_t moovSize) {
-    if (moovSize < 8)
+// A field of a full box whose offset depends on its version: 32-bit times before it in
+// version 0, 64-bit ones in version 1.
+bool versionedField(const Mp4Box &box, uint64_t offsetV0, uint64_t offsetV1, uint32_t &value) {
+    if (!box || box.contentSize() < 4)
         return false;
-    const uint8_t *stbl = child(child(findSoundMedia(moov, moovSize), "minf"), "stbl");
-    stts = child(stbl, "stts");
-    stsc = child(stbl, "stsc");
-    stsz = child(stbl, "stsz");
-    stsd = child(stbl, "stsd");
-    stco = child(stbl, "stco");
-    if (!stts || !stsc || !stsz || !stsd || !stco || !tablesConsistent())
+    const uint64_t at = box.content()[0] == 1 ? offsetV1 : offsetV0;
+    if (box.contentSize() < at + 4)
         return false;
-    readSampleRate();
+    value = readBe32(box.content() + at);
     return true;
 }
 
-bool Mp4AudioTrack::tablesConsistent() const {
-    if (!holds(stts, 12, 8) || !holds(stsc, 12, 12) || !holds(stco, 12, 4) ||
-        Mp4Box::size(stsz) < 20 || (constantSampleSize() == 0 && !holds(stsz, 16, 4)))
+// An MPEG-4 descriptor: tag, a length of up to four 7-bit groups, the body.
+bool readDescriptor(const uint8_t *&p, const uint8_t *end, uint8_t &tag, const uint8_t *&bodyEnd) {
+    if (end - p < 2)
         return false;
-    // Runs of chunks must follow one another; the first run covers the first chunk.
-    uint32_t previous = 1;
-    for (uint32_t i = 1; i < stscEntries(); ++i) {
-        const uint32_t first = readBe32(stsc + 16 + 12 * i);
-        if (first <= previous)
+    tag = *p++;
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p == end)
             return false;
-        previous = first;
+        const uint8_t byte = *p++;
+        length = length << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            break;
     }
-    return stscEntries() > 0;
+    if (uint64_t(end - p) < length)
+        return false;
+    bodyEnd = p + length;
+    return true;
 }
 
-void Mp4AudioTrack::readSampleRate() {
-    sampleRate = 44100;
-    if (Mp4Box::size(stsd) < 16)
-        return;
-    const uint8_t *mp4a = Mp4Box::findBox(stsd + 16, stsd + Mp4Box::size(stsd), "mp4a", 1);
-    if (mp4a && Mp4Box::size(mp4a) >= 36)
-        sampleRate = readBe32(mp4a + 32) >> 16;
+// The object type of the decoder configuration in an esds box says whether the stream is
+// AAC: MPEG-4 audio, or one of the three MPEG-2 AAC profiles.
+bool carriesAac(const Mp4Box &esds) {
+    if (!esds || esds.contentSize() < 4)
+        return false;
+    const uint8_t *p = esds.content() + 4;
+    const uint8_t *end = esds.start() + esds.size();
+    uint8_t tag = 0;
+    const uint8_t *bodyEnd = nullptr;
+    if (!readDescriptor(p, end, tag, bodyEnd) || tag != 0x03 || bodyEnd - p < 3)
+        return false;
+    end = bodyEnd;
+    const uint8_t flags = p[2];
+    p += 3;
+    if (flags & 0x80)
+        p += 2;
+    if ((flags & 0x40) && p < end)
+        p += 1 + *p;
+    if (flags & 0x20)
+        p += 2;
+    if (p >= end || !readDescriptor(p, end, tag, bodyEnd) || tag != 0x04 || p == bodyEnd)
+        return false;
+    const uint8_t objectType = *p;
+    return objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68);
+}
+
+// The first sample entry of stsd, if it is AAC in an mp4a entry.
+bool describesAac(const Mp4Box &stsd) {
+    if (!stsd || stsd.contentSize() < 8)
+        return false;
+    const Mp4Box entry = Mp4Box::at(stsd.content() + 8, stsd.contentSize() - 8);
+    if (!entry.is("mp4a") || entry.contentSize() < 28)
+        return false;
+    // Sound description versions 1 and 2 of QuickTime carry more fields before the boxes.
+    const uint32_t version = uint32_t(entry.content()[8]) << 8 | entry.content()[9];
+    const uint64_t fields = 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+    const Mp4Box esds = entry.child("esds", fields);
+    return carriesAac(esds ? esds : entry.child("wave", fields).child("esds"));
+}
+
+std::string itemText(const Mp4Box &ilst, const char *type) {
+    const Mp4Box data = ilst.child(type).child("data");
+    if (!data || data.contentSize() < 8 || readBe32(data.content()) != 1)
+        return std::string();
+    return std::string(reinterpret_cast<const char *>(data.content()) + 8,
+                       size_t(data.contentSize() - 8));
+}
+} // namespace
+
+ConversionResult Mp4AudioTrack::find(const Mp4Box &moov) {
+    if (!versionedField(moov.child("mvhd"), 12, 20, movieTimescale_))
+        return ConversionResult::DamagedIndex;
+    for (int n = 1;; ++n) {
+        const Mp4Box trak = moov.child("trak", 0, n);
+        if (!trak)
+            return ConversionResult::NoAac;
+        const Mp4Box mdia = trak.child("mdia");
+        const Mp4Box hdlr = mdia.child("hdlr");
+        if (hdlr.contentSize() < 12 || std::memcmp(hdlr.content() + 8, "soun", 4) != 0)
+            continue;
+        stbl_ = mdia.child("minf").child("stbl");
+        stsd_ = stbl_.child("stsd");
+        if (!describesAac(stsd_))
+            continue;
+        const ConversionResult result = readTrack(trak);
+        if (result == ConversionResult::Written) {
+            fragmented_ = bool(moov.child("mvex"));
+            readDefaults(moov);
+            readTags(moov);
+        }
+        return result;
+    }
+}
+
+ConversionResult Mp4AudioTrack::readTrack(const Mp4Box &trak) {
+    if (!versionedField(trak.child("tkhd"), 12, 20, trackId_) ||
+        !versionedField(trak.child("mdia").child("mdhd"), 12, 20, timescale_) || timescale_ == 0 ||
+        movieTimescale_ == 0 || !readEdits(trak))
+        return ConversionResult::DamagedIndex;
+    return ConversionResult::Written;
+}
+
+bool Mp4AudioTrack::readEdits(const Mp4Box &trak) {
+    edits_.clear();
+    const Mp4Box elst = trak.child("edts").child("elst");
+    if (!elst)
+        return true;
+    const bool wide = elst.contentSize() > 0 && elst.content()[0] == 1;
+    const uint64_t entrySize = wide ? 20 : 12;
+    if (!elst.holdsTable(4, entrySize))
+        return false;
+    const uint32_t count = readBe32(elst.content() + 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t *entry = elst.content() + 8 + entrySize * i;
+        if (wide)
+            edits_.push_back({readBe64(entry), int64_t(readBe64(entry + 8))});
+        else
+            edits_.push_back({readBe32(entry), int64_t(int32_t(readBe32(entry + 4)))});
+    }
+    return true;
+}
+
+void Mp4AudioTrack::readDefaults(const Mp4Box &moov) {
+    const Mp4Box mvex = moov.child("mvex");
+    for (int n = 1;; ++n) {
+        const Mp4Box trex = mvex.child("trex", 0, n);
+        if (!trex)
+            return;
+        if (trex.contentSize() >= 24 && readBe32(trex.content() + 4) == trackId_) {
+            defaults_.duration = readBe32(trex.content() + 12);
+            defaults_.size = readBe32(trex.content() + 16);
+            return;
+        }
+    }
+}
+
+void Mp4AudioTrack::readTags(const Mp4Box &moov) {
+    const Mp4Box ilst = moov.child("udta").child("meta", 0).child("ilst", 4);
+    title_ = itemText(ilst, "\xA9nam");
+    artist_ = itemText(ilst, "\xA9"
+                             "ART");
+}
+
+bool Mp4AudioTrack::readSamples(uint64_t fileSize, std::vector<Sample> &samples) const {
+    const Mp4Box stts = stbl_.child("stts");
+    const Mp4Box stsc = stbl_.child("stsc");
+    const Mp4Box stsz = stbl_.child("stsz");
+    Mp4Box stco = stbl_.child("stco");
+    const bool wideOffsets = !stco;
+    if (wideOffsets)
+        stco = stbl_.child("co64");
+    if (!stts || !stsc || !stsz || !stco)
+        return fragmented_; // the samples are all in fragments
+    const uint64_t offsetSize = wideOffsets ? 8 : 4;
+    if (!stts.holdsTable(4, 8) || !stsc.holdsTable(4, 12) || !stco.holdsTable(4, offsetSize) ||
+        stsz.contentSize() < 12)
+        return false;
+    const uint32_t constantSize = readBe32(stsz.content() + 4);
+    const uint32_t sampleCount = readBe32(stsz.content() + 8);
+    if (constantSize == 0 && !stsz.holdsTable(8, 4))
+        return false;
+    // A constant size may not make more samples than the file can hold.
+    if (constantSize != 0 && uint64_t(sampleCount) * constantSize > fileSize)
+        return false;
+
+    const uint32_t runs = readBe32(stsc.content() + 4);
+    const uint32_t chunks = readBe32(stco.content() + 4);
+    const uint32_t timeRuns = readBe32(stts.content() + 4);
+    uint32_t timeRun = 0;
+    uint32_t leftInTimeRun = 0;
+    uint32_t sample = 0;
+    for (uint32_t run = 0; run < runs && sample < sampleCount; ++run) {
+        const uint8_t *entry = stsc.content() + 8 + 12 * run;
+        // The first run covers chunk 1 whatever it says.
+        const uint32_t firstChunk = run == 0 ? 1 : readBe32(entry);
+        const uint32_t perChunk = readBe32(entry + 4);
+        const uint32_t nextFirst = run + 1 < runs ? readBe32(entry + 12) : chunks + 1;
+        if (nextFirst <= firstChunk || nextFirst > chunks + 1)
+            return false;
+        for (uint32_t chunk = firstChunk; chunk < nextFirst && sample < sampleCount; ++chunk) {
+            const uint8_t *at = stco.content() + 8 + offsetSize * (chunk - 1);
+            uint64_t offset = wideOffsets ? readBe64(at) : readBe32(at);
+            for (uint32_t i = 0; i < perChunk && sample < sampleCount; ++i, ++sample) {
+                while (leftInTimeRun == 0) {
+                    if (timeRun == timeRuns)
+                        return false;
+                    leftInTimeRun = readBe32(stts.content() + 8 + 8 * timeRun);
+                    ++timeRun;
+                }
+                --leftInTimeRun;
+                const uint32_t duration = readBe32(stts.content() + 8 + 8 * (timeRun - 1) + 4);
+                const uint32_t size = constantSize
+                                          ? constantSize
+                                          : readBe32(stsz.content() + 12 + 4 * uint64_t(sample));
+                if (offset > fileSize || size > fileSize - offset)
+                    return false;
+                samples.push_back({offset, size, duration, i == 0});
+                offset += size;
+            }
+        }
+    }
+    return sample == sampleCount;
 }

@@ -1,30 +1,25 @@
 #include "Mp4Converter.h"
 
-#include "BigEndian.h"
 #include "InputFile.h"
-#include "M4aBoxTree.h"
-#include "M4aTableWriter.h"
 #include "Mp4AudioTrack.h"
-#include "Mp4TableCutter.h"
-#include "MusicFileAssembler.h"
+#include "Mp4Cut.h"
+#include "Mp4Fragments.h"
+#include "MusicFileWriter.h"
 #include "OutputName.h"
-
-#include <cstring>
+#include "TopLevelBoxes.h"
 
 void Mp4Converter::convert(const char *inputPath, const char *outputPath, uint32_t cutStart,
                            uint32_t cutEnd, bool cut, const char *title, const char *artist) {
-    result_ = 0;
     outputPath_.clear();
     InputFile input;
     if (!input.open(inputPath)) {
-        result_ = 3;
+        result_ = ConversionResult::InputUnreadable;
         return;
     }
     MusicFileParts parts;
-    if (!prepare(input, cutStart, cutEnd, cut, title, artist, parts)) {
-        result_ = 4;
+    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
+    if (result_ != ConversionResult::Written)
         return;
-    }
     std::string path = outputPath;
     result_ = OutputName::writeFree(
         path, [&](ByteSink &output) { return MusicFileAssembler::write(parts, input, output); });
@@ -35,61 +30,69 @@ void Mp4Converter::convert(ByteSource &input, ByteSink &output, uint32_t cutStar
                            bool cut, const char *title, const char *artist) {
     outputPath_.clear();
     MusicFileParts parts;
-    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts)
-                  ? MusicFileAssembler::write(parts, input, output)
-                  : 4;
+    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
+    if (result_ == ConversionResult::Written)
+        result_ = MusicFileAssembler::write(parts, input, output);
 }
 
 std::string Mp4Converter::nextFreeName(const std::string &path) {
     return OutputName::next(path);
 }
 
-bool Mp4Converter::findMovie(ByteSource &input, uint64_t &offset, uint32_t &size) {
-    const uint64_t end = input.size();
-    uint64_t position = 0;
-    uint8_t head[8];
-    while (end - position >= 8 && input.read(position, head, 8)) {
-        size = readBe32(head);
-        const bool whole = size >= 8 && size <= end - position;
-        if (std::memcmp(head + 4, "moov", 4) == 0) {
-            offset = position;
-            return whole;
-        }
-        if (!whole || size == end - position)
-            return false;
-        position += size;
+ConversionResult Mp4Converter::readMovie(ByteSource &input, std::vector<uint8_t> &moov) {
+    TopLevelBoxes boxes(input);
+    TopLevelBoxes::Box box;
+    bool any = false;
+    while (boxes.next(box)) {
+        // Box types are four printable characters; anything else is not an MP4 file.
+        for (char c : box.type)
+            if (!any && (c < 0x20 || c > 0x7E))
+                return ConversionResult::NotThisFormat;
+        any = true;
+        if (!box.is("moov"))
+            continue;
+        moov.resize(size_t(box.size));
+        return input.read(box.offset, moov.data(), moov.size()) ? ConversionResult::Written
+                                                                : ConversionResult::InputUnreadable;
     }
-    return false;
+    // A file cut short before its index, or one that has none.
+    return any ? ConversionResult::DamagedIndex : ConversionResult::NotThisFormat;
 }
 
-bool Mp4Converter::prepare(ByteSource &input, uint32_t cutStart, uint32_t cutEnd, bool cut,
-                           const char *title, const char *artist, MusicFileParts &parts) {
-    uint64_t moovOffset = 0;
-    uint32_t moovSize = 0;
-    if (!findMovie(input, moovOffset, moovSize))
-        return false;
-    std::vector<uint8_t> moov(moovSize);
+ConversionResult Mp4Converter::prepare(ByteSource &input, uint32_t cutStart, uint32_t cutEnd,
+                                       bool cut, const char *title, const char *artist,
+                                       MusicFileParts &parts) {
+    std::vector<uint8_t> image;
+    ConversionResult result = readMovie(input, image);
+    if (result != ConversionResult::Written)
+        return result;
     Mp4AudioTrack track;
-    if (!input.read(moovOffset, moov.data(), moov.size()) || !track.find(moov.data(), moovSize))
-        return false;
+    result = track.find(Mp4Box::at(image.data(), image.size()));
+    if (result != ConversionResult::Written)
+        return result;
+    SampleTable table;
+    std::vector<Sample> &samples = table.samples;
+    if (!track.readSamples(input.size(), samples) ||
+        (track.fragmented() && !Mp4Fragments::read(input, track, samples)))
+        return ConversionResult::DamagedIndex;
+    if (samples.empty())
+        return ConversionResult::NoAac;
+    size_t first = 0;
+    size_t last = 0;
+    result = Mp4Cut::select(track, samples, cutStart, cutEnd, cut, first, last);
+    if (result != ConversionResult::Written)
+        return result;
+    samples.erase(samples.begin() + ptrdiff_t(last) + 1, samples.end());
+    samples.erase(samples.begin(), samples.begin() + ptrdiff_t(first));
+    samples.front().chunkStart = true;
 
-    if (!cut || cutEnd <= cutStart)
-        cutStart = cutEnd = 0;
-    // Cut times are hundredths of a second; the track counts in samples per second.
-    const uint64_t factor = track.sampleRate / 100;
-    Mp4TableCutter cutter;
-    if (!cutter.cut(track, cutStart * factor, cutEnd * factor, input.size()))
-        return false;
-
-    M4aTableWriter writer(track.sampleRate, cutter.duration(), readBe32(track.stsd),
-                          uint32_t(cutter.stts().size()), uint32_t(cutter.stsc().size()),
-                          uint32_t(cutter.stsz().size()), uint32_t(cutter.stco().size()),
-                          cutter.mediaSize());
-    parts.header.resize(writer.headerLength());
-    writer.writeHeader(parts.header.data(), track.stsd, cutter.stts().data(), cutter.stsc().data(),
-                       cutter.stsz().data(), cutter.stco().data(), title, artist);
-    parts.tail.resize(M4aBoxTree::tailLength);
-    writer.writeTail(parts.tail.data());
-    parts.media = cutter.ranges();
-    return true;
+    table.timescale = track.timescale();
+    const Mp4Box &stsd = track.description();
+    table.description.assign(stsd.start(), stsd.start() + stsd.size());
+    const bool named = (title && *title) || (artist && *artist);
+    return MusicFileWriter::write(table, named ? title : track.title().c_str(),
+                                  named ? artist : track.artist().c_str(),
+                                  MusicFileWriter::Brands::Three, parts)
+               ? ConversionResult::Written
+               : ConversionResult::OutputUnwritable;
 }

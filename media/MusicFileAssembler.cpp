@@ -21,18 +21,18 @@ public:
         return true;
     }
 
-    uint32_t copy(ByteSource &input, ByteRange range) {
+    ConversionResult copy(ByteSource &input, ByteRange range) {
         while (range.length > 0) {
             if (room() == 0 && !flush())
-                return 2;
+                return ConversionResult::OutputUnwritable;
             const size_t length = size_t(std::min<uint64_t>(range.length, room()));
             if (!input.read(range.offset, data_.data() + fill_, length))
-                return 3;
+                return ConversionResult::InputUnreadable;
             fill_ += length;
             range.offset += length;
             range.length -= length;
         }
-        return 1;
+        return ConversionResult::Written;
     }
 
     bool flush() {
@@ -50,18 +50,19 @@ private:
 };
 } // namespace
 
-uint32_t MusicFileAssembler::write(const MusicFileParts &parts, ByteSource &input,
-                                   ByteSink &output) {
+ConversionResult MusicFileAssembler::write(const MusicFileParts &parts, ByteSource &input,
+                                           ByteSink &output) {
     uint64_t total = parts.header.size() + parts.tail.size();
     for (const ByteRange &range : parts.media)
         total += range.length;
     Buffer buffer(total, output);
     if (!buffer.append(parts.header))
-        return 2;
+        return ConversionResult::OutputUnwritable;
     for (const ByteRange &range : parts.media) {
-        const uint32_t result = buffer.copy(input, range);
-        if (result != 1)
+        const ConversionResult result = buffer.copy(input, range);
+        if (result != ConversionResult::Written)
             return result;
     }
-    return buffer.append(parts.tail) && buffer.flush() ? 1 : 2;
+    return buffer.append(parts.tail) && buffer.flush() ? ConversionResult::Written
+                                                       : ConversionResult::OutputUnwritable;
 }

@@ -3,6 +3,7 @@
 #include "ByteRange.h"
 #include "ByteSink.h"
 #include "ByteSource.h"
+#include "ConversionResult.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@ struct MusicFileParts {
 // that the media data is never held whole and the output gets few large writes.
 class MusicFileAssembler {
 public:
-    // Returns the converters' result code: 1 written, 2 the output failed, 3 the input
+    // Written, OutputUnwritable when the output failed, InputUnreadable when the input
     // could not be read.
-    static uint32_t write(const MusicFileParts &parts, ByteSource &input, ByteSink &output);
+    static ConversionResult write(const MusicFileParts &parts, ByteSource &input, ByteSink &output);
 };

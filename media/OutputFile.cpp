@@ -5,29 +5,31 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 OutputFile::~OutputFile() {
-    close();
+    discard();
+}
+
+bool OutputFile::finish() {
+    return close();
 }
 
 #ifdef _WIN32
 
-OutputFile::Creation OutputFile::create(const char *path) {
-    close();
-    path_.clear();
-    HANDLE file = CreateFileW(NativePath::wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Creation::Exists
-                                                                           : Creation::Failed;
-    }
+bool OutputFile::create(const char *path) {
+    discard();
+    const std::string temporary = temporaryName(path);
+    HANDLE file = CreateFileW(NativePath::wide(temporary.c_str()).c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     handle_ = reinterpret_cast<intptr_t>(file);
-    path_ = path;
-    return Creation::Created;
+    temporary_ = temporary;
+    return true;
 }
 
 bool OutputFile::write(const void *data, size_t length) {
@@ -52,24 +54,38 @@ bool OutputFile::close() {
     return ok;
 }
 
+OutputFile::Naming OutputFile::name(const char *path) {
+    if (handle_ != -1 || temporary_.empty())
+        return Naming::Failed;
+    // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
+    if (MoveFileExW(NativePath::wide(temporary_.c_str()).c_str(), NativePath::wide(path).c_str(),
+                    0)) {
+        temporary_.clear();
+        return Naming::Done;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Naming::Exists
+                                                                       : Naming::Failed;
+}
+
 void OutputFile::discard() {
     close();
-    if (!path_.empty())
-        DeleteFileW(NativePath::wide(path_.c_str()).c_str());
-    path_.clear();
+    if (!temporary_.empty())
+        DeleteFileW(NativePath::wide(temporary_.c_str()).c_str());
+    temporary_.clear();
 }
 
 #else
 
-OutputFile::Creation OutputFile::create(const char *path) {
-    close();
-    path_.clear();
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+bool OutputFile::create(const char *path) {
+    discard();
+    const std::string temporary = temporaryName(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return errno == EEXIST ? Creation::Exists : Creation::Failed;
+        return false;
     handle_ = fd;
-    path_ = path;
-    return Creation::Created;
+    temporary_ = temporary;
+    return true;
 }
 
 bool OutputFile::write(const void *data, size_t length) {
@@ -96,11 +112,32 @@ bool OutputFile::close() {
     return ok;
 }
 
+OutputFile::Naming OutputFile::name(const char *path) {
+    if (handle_ != -1 || temporary_.empty())
+        return Naming::Failed;
+    const char *from = temporary_.c_str();
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, path, RENAME_NOREPLACE) == 0) {
+        temporary_.clear();
+        return Naming::Done;
+    }
+    if (errno == EEXIST)
+        return Naming::Exists;
+        // Other errors may mean the file system cannot rename that way; a link can.
+#endif
+    if (::link(from, path) == 0) {
+        ::unlink(from);
+        temporary_.clear();
+        return Naming::Done;
+    }
+    return errno == EEXIST ? Naming::Exists : Naming::Failed;
+}
+
 void OutputFile::discard() {
     close();
-    if (!path_.empty())
-        ::unlink(path_.c_str());
-    path_.clear();
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 #endif

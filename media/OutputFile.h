@@ -5,26 +5,34 @@
 #include <cstdint>
 #include <string>
 
-// A music file being written. It is only ever created new, so no conversion overwrites a
-// file, not even one that appears between a name check and the write. The path is 8-bit:
-// the bytes as they are on POSIX, UTF-8 on Windows.
+// A music file being written. Its bytes go to a temporary "NAME.part" beside the final
+// name, and only a complete file is given the final name, never replacing a file there:
+// a conversion that fails or is killed leaves nothing under the final name. Paths are
+// 8-bit: the bytes as they are on POSIX, UTF-8 on Windows.
 class OutputFile : public ByteSink {
 public:
-    enum class Creation { Created, Exists, Failed };
+    enum class Naming { Done, Exists, Failed };
 
     OutputFile() = default;
     ~OutputFile() override;
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
-    Creation create(const char *path);
+    // Starts the file that is to be named path; false when it cannot be created there.
+    bool create(const char *path);
     bool write(const void *data, size_t length) override;
-    // False when the last data could not be stored.
-    bool close();
-    // Closes and deletes the file, for conversions that did not succeed.
+    // Stores the last data and closes the file; false when that fails.
+    bool finish();
+    // Gives the finished file the name path unless a file of that name exists.
+    Naming name(const char *path);
+    // Closes and deletes the temporary file, for conversions that did not succeed.
     void discard();
 
+    static std::string temporaryName(const std::string &path) { return path + ".part"; }
+
 private:
+    bool close();
+
     intptr_t handle_ = -1;
-    std::string path_;
+    std::string temporary_;
 };

@@ -1,7 +1,5 @@
 #include "OutputName.h"
 
-#include "OutputFile.h"
-
 #include <algorithm>
 
 namespace {
@@ -33,14 +31,14 @@ std::string OutputName::next(const std::string &path) {
     return stem + "(1).m4a";
 }
 
-bool OutputName::createFree(OutputFile &file, std::string &path) {
+bool OutputName::nameFree(OutputFile &file, std::string &path) {
     for (;;) {
-        switch (file.create(path.c_str())) {
-        case OutputFile::Creation::Created:
+        switch (file.name(path.c_str())) {
+        case OutputFile::Naming::Done:
             return true;
-        case OutputFile::Creation::Failed:
+        case OutputFile::Naming::Failed:
             return false;
-        case OutputFile::Creation::Exists:
+        case OutputFile::Naming::Exists:
             path = next(path);
             break;
         }

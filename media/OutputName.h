@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ConversionResult.h"
 #include "OutputFile.h"
 
-#include <cstdint>
 #include <string>
 
 // Output names that never replace an existing file: song.m4a, song(1).m4a, song(2).m4a ...
@@ -10,26 +10,27 @@ class OutputName {
 public:
     // The next candidate after path, which ends in a four-character extension.
     static std::string next(const std::string &path);
-    // Creates the first free name from path on and leaves that name in path; false when a
-    // file cannot be created there at all.
-    static bool createFree(OutputFile &file, std::string &path);
 
-    // Writes a new file at the first free name from path on. write(sink) returns a
-    // converter result; anything but 1, or a failed close, removes the file again, so a
-    // failed conversion leaves nothing behind. path ends as the name written, or empty.
-    template <class Write> static uint32_t writeFree(std::string &path, Write &&write) {
+    // Writes a new file and names it the first free name from path on. write(sink)
+    // returns a conversion result; anything but Written, or a failed store, removes the
+    // file again, so a failed conversion leaves nothing behind. path ends as the name
+    // written, or empty.
+    template <class Write> static ConversionResult writeFree(std::string &path, Write &&write) {
         OutputFile output;
-        if (!createFree(output, path)) {
+        if (!output.create(path.c_str())) {
             path.clear();
-            return 2;
+            return ConversionResult::OutputUnwritable;
         }
-        uint32_t result = write(output);
-        if (result == 1 && !output.close())
-            result = 2;
-        if (result != 1) {
+        ConversionResult result = write(output);
+        if (result == ConversionResult::Written && !(output.finish() && nameFree(output, path)))
+            result = ConversionResult::OutputUnwritable;
+        if (result != ConversionResult::Written) {
             output.discard();
             path.clear();
         }
         return result;
     }
+
+private:
+    static bool nameFree(OutputFile &file, std::string &path);
 };

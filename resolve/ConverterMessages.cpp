@@ -9,42 +9,41 @@ QString translated(const char *text) {
     return QCoreApplication::translate("Tolvik", text);
 }
 
-// Results 0 to 3 read the same on both tabs apart from the kind of input.
-QString commonResult(uint32_t result, const char *unreadableInput) {
-    switch (result) {
-    case 0:
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Constructor called correctly !"));
-    case 1:
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Conversion successful !"));
-    case 2:
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Unable to open output file !"));
-    case 3:
-        return translated(unreadableInput);
-    default:
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Error !"));
-    }
-}
-
 } // namespace
 
-QString ConverterMessages::mp4Result(uint32_t result) {
-    if (result == 4)
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Error parsing MP4 file !"));
-    return commonResult(result, QT_TRANSLATE_NOOP("Tolvik", "Unable to read input MP4 file !"));
+QString ConverterMessages::result(ConversionResult result, InputKind kind) {
+    const bool flv = kind == InputKind::Flv;
+    switch (result) {
+    case ConversionResult::NotRun:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "Constructor called correctly !"));
+    case ConversionResult::Written:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "Conversion successful !"));
+    case ConversionResult::OutputUnwritable:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "Unable to open output file !"));
+    case ConversionResult::InputUnreadable:
+        return flv ? translated(QT_TRANSLATE_NOOP("Tolvik", "Unable to read input FLV file !"))
+                   : translated(QT_TRANSLATE_NOOP("Tolvik", "Unable to read input MP4 file !"));
+    case ConversionResult::NoAac:
+        return flv ? translated(QT_TRANSLATE_NOOP("Tolvik", "Music format in FLV is not AAC !"))
+                   : translated(QT_TRANSLATE_NOOP("Tolvik", "No AAC audio in this MP4 file !"));
+    case ConversionResult::NotThisFormat:
+        return flv ? translated(QT_TRANSLATE_NOOP("Tolvik", "Corrupted FLV file !"))
+                   : translated(QT_TRANSLATE_NOOP("Tolvik", "Not an MP4 file !"));
+    case ConversionResult::DamagedIndex:
+        return translated(QT_TRANSLATE_NOOP(
+            "Tolvik", "Error parsing MP4 file: its index is damaged or cut short !"));
+    case ConversionResult::ReversedCut:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "The cut's stop is not after its start !"));
+    case ConversionResult::EmptyCut:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "The cut holds no audio !"));
+    }
+    return translated(QT_TRANSLATE_NOOP("Tolvik", "Error !"));
 }
 
-QString ConverterMessages::flvResult(uint32_t result) {
-    if (result == 4)
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Music format in FLV is not AAC !"));
-    if (result == 5)
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "Corrupted FLV file !"));
-    return commonResult(result, QT_TRANSLATE_NOOP("Tolvik", "Unable to read input FLV file !"));
-}
-
-QString ConverterMessages::flvInfoFailure(uint32_t result) {
-    if (result == 5)
+QString ConverterMessages::flvInfoFailure(ConversionResult result) {
+    if (result == ConversionResult::NotThisFormat)
         return translated(QT_TRANSLATE_NOOP("Tolvik", "Not a valid FLV file !"));
-    if (result == 3)
+    if (result == ConversionResult::InputUnreadable)
         return translated(QT_TRANSLATE_NOOP("Tolvik", "Unable to read FLV file !"));
     return QString();
 }
@@ -76,15 +75,18 @@ QString ConverterMessages::flvSampleSize(int bits) {
     return QString::number(bits) + translated(QT_TRANSLATE_NOOP("Tolvik", " bit"));
 }
 
-QString ConverterMessages::flvSampleRate(int rateCode) {
-    switch (rateCode) {
-    case 55:
+QString ConverterMessages::flvSampleRate(uint32_t hertz) {
+    switch (hertz) {
+    case 5512:
         return translated(QT_TRANSLATE_NOOP("Tolvik", "5.5 kHz"));
-    case 22:
+    case 0:
+    case 11025:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "11 kHz"));
+    case 22050:
         return translated(QT_TRANSLATE_NOOP("Tolvik", "22 kHz"));
-    case 44:
+    case 44100:
         return translated(QT_TRANSLATE_NOOP("Tolvik", "44 kHz"));
     default:
-        return translated(QT_TRANSLATE_NOOP("Tolvik", "11 kHz"));
+        return QString::number(hertz / 1000.0) + translated(QT_TRANSLATE_NOOP("Tolvik", " kHz"));
     }
 }

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "ConversionResult.h"
+#include "InputKind.h"
+
 #include <QString>
 #include <cstdint>
 
-// The texts that report converter results and FLV audio information, shared by the
+// The texts that report conversion results and FLV audio information, shared by the
 // converter tabs and the command-line converter. Messages and unit texts are
 // translated in the window's context "Tolvik"; channel and format names are not.
 class ConverterMessages {
 public:
-    static QString mp4Result(uint32_t result);
-    static QString flvResult(uint32_t result);
-    // The message for a failed FLV information read (results 3 and 5), else empty.
-    static QString flvInfoFailure(uint32_t result);
+    // What a conversion of an input of that kind came to, with the reason of a refusal.
+    static QString result(ConversionResult result, InputKind kind);
+    // The message for a failed FLV information read, else empty.
+    static QString flvInfoFailure(ConversionResult result);
 
     // "Stereo AAC", "Mono MP3", ...
     static QString flvSoundFormat(bool stereo, int formatCode);
     static QString flvSampleSize(int bits);
-    static QString flvSampleRate(int rateCode);
+    // "44 kHz", "8 kHz", "5.5 kHz"; no rate (no audio found) reads "11 kHz".
+    static QString flvSampleRate(uint32_t hertz);
 };

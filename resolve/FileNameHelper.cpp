@@ -122,13 +122,30 @@ void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &ti
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot + 4 != name.size())
         return;
-    const qsizetype dash = name.indexOf(QLatin1Char('-'));
-    if (dash <= 0 || dash != name.lastIndexOf(QLatin1Char('-')) || dash > dot)
-        return;
+    QString stem = name.left(dot);
+    // The "(n)" that makes a file name unique belongs to no tag.
+    static const QRegularExpression counter(QStringLiteral("(?<=\\S)\\(\\d+\\)$"));
+    stem.remove(counter);
 
-    const qsizetype artistEnd = name.at(dash - 1) == QLatin1Char(' ') ? dash - 1 : dash;
+    // "Artist - Title": the first spaced hyphen or en dash; names themselves may hold
+    // hyphens ("Jay-Z - Empire State") and titles more separators ("A - B - Live").
+    const QRegularExpressionMatch separator =
+        QRegularExpression(QStringLiteral(" - | ?\u2013 ?")).match(stem);
+    if (separator.hasMatch()) {
+        if (separator.capturedStart() > 0) {
+            artist = stem.left(separator.capturedStart());
+            title = stem.mid(separator.capturedEnd());
+        }
+        return;
+    }
+
+    // Otherwise a single dash, with at most one space on each side.
+    const qsizetype dash = stem.indexOf(QLatin1Char('-'));
+    if (dash <= 0 || dash != stem.lastIndexOf(QLatin1Char('-')))
+        return;
+    const qsizetype artistEnd = stem.at(dash - 1) == QLatin1Char(' ') ? dash - 1 : dash;
     const qsizetype titleStart =
-        qMin(dot, name.at(dash + 1) == QLatin1Char(' ') ? dash + 2 : dash + 1);
-    artist = name.left(artistEnd);
-    title = name.mid(titleStart, dot - titleStart);
+        qMin(stem.size(), stem.mid(dash + 1).startsWith(QLatin1Char(' ')) ? dash + 2 : dash + 1);
+    artist = stem.left(artistEnd);
+    title = stem.mid(titleStart);
 }

@@ -26,7 +26,8 @@ public:
     // Where the file name of a path starts, after its last "/" or "\".
     static qsizetype fileNameStart(const QString &path);
 
-    // Reads "Artist - Title.ext" (exactly one dash, a three-letter extension).
-    // The outputs are left alone when the name has another form.
+    // Reads "Artist - Title.ext" (a three-letter extension): split at the first " - "
+    // or en dash, else at the one and only "-". A trailing "(n)" that makes a name
+    // unique is dropped. The outputs are left alone when the name has another form.
     void splitArtistTitle(QString name, QString &artist, QString &title) const;
 };

@@ -62,15 +62,6 @@ qint64 cutTime(const QStringList &fields, int first) {
 }
 
 // Kept audio of an MP4 cut: from the packet during which the start falls (one ending
-// exactly there included) to the one during which the end falls.
-QList<Packet> mp4CutPackets(const QList<Packet> &source, qint64 start, qint64 end) {
-    QList<Packet> kept;
-    for (const Packet &packet : source)
-        if (packet.pts + packet.duration >= start && packet.pts <= end)
-            kept << packet;
-    return kept;
-}
-
 // Kept audio of an FLV cut: the tags whose millisecond timestamps lie within it.
 QList<Packet> flvCutPackets(const QList<Packet> &source, qint64 start, qint64 end) {
     QList<Packet> kept;
@@ -133,6 +124,8 @@ private slots:
 
     void mp4Convert_data();
     void mp4Convert();
+    void mp4RefusedCut_data();
+    void mp4RefusedCut();
     void mp4CancelledDialog();
 
     void invalidCutField_data();
@@ -277,8 +270,6 @@ void ConverterTabsTest::mp4Convert_data() {
     // Three typed digits of milliseconds: 1:05.5 to 1:30.25, not 1:05.05 to 1:30.02.
     QTest::newRow("1:05.500 to 1:30.250")
         << "song.mp4" << QStringList{"1", "5", "500", "1", "30", "250"} << song << none << none;
-    QTest::newRow("stop before start keeps all")
-        << "song.mp4" << QStringList{"2", "0", "0", "1", "0", "0"} << song << none << none;
     QTest::newRow("tags from the name")
         << "Artist - Title.mp4" << whole << QString("Artist - Title") << QString("Artist")
         << QString("Title");
@@ -322,20 +313,38 @@ void ConverterTabsTest::mp4Convert() {
     expectedFiles.sort();
     QCOMPARE(filesIn(QFileInfo(input).path()), expectedFiles);
 
-    // Cut times are hundredths; 8 kHz gives 80 media units per hundredth.
-    QList<Packet> expected = longPackets;
-    if (!cut.isEmpty()) {
-        const qint64 start = cutTime(cut, 0);
-        const qint64 end = cutTime(cut, 3);
-        if (end > start)
-            expected = mp4CutPackets(expected, start * 80, end * 80);
-        QVERIFY(expected.size() > 0);
+    // Cut times are hundredths of a second on the player's timeline.
+    const double start = cut.isEmpty() ? 0 : cutTime(cut, 0) / 100.0;
+    const double stop = cut.isEmpty() ? -1 : cutTime(cut, 3) / 100.0;
+    for (const QString &output : outputs) {
+        const QString kept = FfmpegTools::checkKept(input, 0, output, start, stop);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
     }
-    for (const QString &output : outputs)
-        QCOMPARE(FfmpegTools::audioPackets(output), expected);
     const QJsonObject tags = FfmpegTools::probe(outputs[0])["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["artist"].toString(), artist);
     QCOMPARE(tags["title"].toString(), title);
+}
+
+void ConverterTabsTest::mp4RefusedCut_data() {
+    QTest::addColumn<QStringList>("cut");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("stop before start")
+        << QStringList{"2", "0", "0", "1", "0", "0"} << "The cut's stop is not after its start !";
+    QTest::newRow("past the end") << QStringList{"9", "0", "0", "9", "10", "0"}
+                                  << "The cut holds no audio !";
+}
+
+// A cut that keeps nothing is refused with its reason, and no music file is written.
+void ConverterTabsTest::mp4RefusedCut() {
+    QFETCH(QStringList, cut);
+    QFETCH(QString, reason);
+    const QString input = place("long.mp4", "song.mp4");
+    makeWindow();
+    openWith(mp4Tab, input);
+    setCut(mp4Tab, cut);
+    click(mp4Tab.convertButton);
+    QCOMPARE(message(mp4Tab), reason);
+    QCOMPARE(filesIn(cases->path()), QStringList{"song.mp4"});
 }
 
 void ConverterTabsTest::mp4CancelledDialog() {
@@ -420,6 +429,13 @@ void ConverterTabsTest::flvOpenAndConvert_data() {
     QTest::newRow("no audio tags") << QString("video.flv") << clip << whole
                                    << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"}
                                    << select << success << none << none;
+    QTest::newRow("stop before start")
+        << aacFlv << clip << QStringList{"0", "2", "0", "0", "1", "0"} << aac << ready
+        << QString("The cut's stop is not after its start !") << none << none;
+    QTest::newRow("cut without audio")
+        << QString("video.flv") << clip << QStringList{"0", "1", "0", "0", "2", "0"}
+        << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"} << select
+        << QString("The cut holds no audio !") << none << none;
     // No information: the fields keep their texts.
     QTest::newRow("not an FLV") << QString("notes.flv") << clip << whole << QStringList()
                                 << QString("Not a valid FLV file !")

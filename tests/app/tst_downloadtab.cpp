@@ -476,8 +476,8 @@ void DownloadTabTest::failedConversionKeepsTheVideo() {
                                   "Converting - Band - Mute", "Error converting - Band - Mute"}));
     DownloadInfoBox *entry = tab->newest();
     QVERIFY(showsPicture(entry, "failed.png"));
-    QCOMPARE(reasonOf(entry), QString("Error parsing MP4 file !"));
-    QCOMPARE(entry->toolTip(), QString("Error parsing MP4 file !"));
+    QCOMPARE(reasonOf(entry), QString("No AAC audio in this MP4 file !"));
+    QCOMPARE(entry->toolTip(), QString("No AAC audio in this MP4 file !"));
     // The video is all the user has of this job: it stays, whole.
     QCOMPARE(leftFiles(), QStringList({"Band - Mute.mp4"}));
     QCOMPARE(fileBytes("Band - Mute.mp4"), fileBytes(silentMp4));

@@ -1,5 +1,7 @@
 #include "FfmpegTools.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,26 +36,45 @@ QString FfmpegTools::make(const QStringList &args) {
                : QString::fromLocal8Bit(out) + " (ffmpeg " + args.join(' ') + ")";
 }
 
-QList<Packet> FfmpegTools::audioPackets(const QString &path) {
+QString FfmpegTools::makeWithGstreamer(const QString &pipeline) {
+    QByteArray out;
+    return run("gst-launch-1.0", QStringList{"-q"} + pipeline.split(' ', Qt::SkipEmptyParts), out)
+               ? QString()
+               : QString::fromLocal8Bit(out) + " (gst-launch-1.0 " + pipeline + ")";
+}
+
+QList<Packet> FfmpegTools::audioPackets(const QString &path, int stream, bool editList) {
     QByteArray out;
     QList<Packet> packets;
     // Only the MP4 reader knows edit lists.
     const QStringList options =
-        path.endsWith(".flv") ? QStringList() : QStringList{"-ignore_editlist", "1"};
-    if (!run("ffmpeg",
+        editList || path.endsWith(".flv") ? QStringList() : QStringList{"-ignore_editlist", "1"};
+    if (!run("ffprobe",
              QStringList{"-v", "error"} + options +
-                 QStringList{"-i", path, "-map", "0:a:0", "-c", "copy", "-f", "framemd5", "-"},
+                 QStringList{"-select_streams", QString("a:%1").arg(stream), "-show_entries",
+                             "packet=pts,duration,size,pos,data_hash", "-show_data_hash", "MD5",
+                             "-of", "compact=p=0", path},
              out))
         return packets;
     for (const QByteArray &line : out.split('\n')) {
-        const QList<QByteArray> fields = line.split(',');
-        if (line.startsWith('#') || fields.size() < 6)
+        if (line.trimmed().isEmpty())
             continue;
         Packet packet;
-        packet.pts = fields[2].trimmed().toLongLong();
-        packet.duration = fields[3].trimmed().toLongLong();
-        packet.size = fields[4].trimmed().toInt();
-        packet.hash = fields[5].trimmed();
+        for (const QByteArray &field : line.trimmed().split('|')) {
+            const qsizetype equals = field.indexOf('=');
+            const QByteArray key = field.left(equals);
+            const QByteArray value = field.mid(equals + 1);
+            if (key == "pts")
+                packet.pts = value.toLongLong();
+            else if (key == "duration")
+                packet.duration = value.toLongLong();
+            else if (key == "size")
+                packet.size = value.toInt();
+            else if (key == "pos")
+                packet.pos = value.toLongLong();
+            else if (key == "data_hash")
+                packet.hash = value;
+        }
         packets << packet;
     }
     return packets;
@@ -64,4 +85,46 @@ QJsonObject FfmpegTools::probe(const QString &path) {
     if (!run("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path}, out))
         return QJsonObject();
     return QJsonDocument::fromJson(out).object();
+}
+
+QString FfmpegTools::checkKept(const QString &source, int stream, const QString &output,
+                               double start, double stop) {
+    const QList<Packet> media = audioPackets(source, stream);
+    QHash<qint64, qint64> shown; // position in the file to the time a player shows
+    for (const Packet &packet : audioPackets(source, stream, true))
+        shown.insert(packet.pos, packet.pts);
+    const QList<Packet> kept = audioPackets(output);
+    if (media.isEmpty() || kept.isEmpty())
+        return "no packets";
+    if (stop < 0)
+        return media == kept ? QString() : "not the source's packets";
+    // Times count in the track's own units, as ffprobe's time base says.
+    qint64 rate = 0;
+    int audio = 0;
+    for (const QJsonValue value : probe(source)["streams"].toArray())
+        if (value["codec_type"].toString() == "audio" && audio++ == stream)
+            rate = value["time_base"].toString().section('/', 1).toLongLong();
+    const qint64 audioStart = shown.value(media.first().pos);
+    const qint64 wantFrom = qMax(qint64(start * double(rate)), audioStart);
+    const qint64 wantTo = qint64(stop * double(rate));
+    // Of the runs of source packets equal to the kept ones, the one nearest the cut.
+    qsizetype first = -1;
+    for (qsizetype at = media.indexOf(kept.first()); at >= 0;
+         at = media.indexOf(kept.first(), at + 1)) {
+        if (media.mid(at, kept.size()) == kept &&
+            (first < 0 || qAbs(shown.value(media[at].pos) - wantFrom) <
+                              qAbs(shown.value(media[first].pos) - wantFrom)))
+            first = at;
+    }
+    if (first < 0)
+        return "the packets are not a run of the source's";
+    const Packet &lastKept = media[first + kept.size() - 1];
+    const qint64 from = shown.value(media[first].pos);
+    const qint64 to = shown.value(lastKept.pos) + lastKept.duration;
+    if (from > wantFrom + 2 || from + media[first].duration + 2 < wantFrom)
+        return QString("starts at %1, not %2").arg(from).arg(wantFrom);
+    const bool toTheEnd = first + kept.size() == media.size();
+    if ((to < wantTo - 2 && !toTheEnd) || to - lastKept.duration - 2 > wantTo)
+        return QString("ends at %1, not %2").arg(to).arg(wantTo);
+    return QString();
 }

@@ -11,6 +11,7 @@ struct Packet {
     qint64 pts = 0;
     qint64 duration = 0;
     int size = 0;
+    qint64 pos = -1;
     QByteArray hash;
     bool operator==(const Packet &other) const { return size == other.size && hash == other.hash; }
 };
@@ -23,9 +24,16 @@ public:
     static QString missing();
     // ffmpeg -v error -y ARGS; an empty text on success, else ffmpeg's complaint.
     static QString make(const QStringList &args);
-    // The packets of the first audio stream, in file order, ignoring edit lists so that
-    // every stored sample is listed.
-    static QList<Packet> audioPackets(const QString &path);
+    // gst-launch-1.0 -q PIPELINE (elements split at spaces); empty on success.
+    static QString makeWithGstreamer(const QString &pipeline);
+    // The packets of an audio stream in file order. Without editList every stored
+    // sample is listed with its media time; with it, times are those a player shows.
+    static QList<Packet> audioPackets(const QString &path, int stream = 0, bool editList = false);
+    // Empty when output holds exactly a run of the source's packets of that audio stream:
+    // all of them when stop is negative, else the ones a player shows from start to stop
+    // (seconds), within one frame at each end. Otherwise what is wrong.
+    static QString checkKept(const QString &source, int stream, const QString &output, double start,
+                             double stop);
     // ffprobe's streams and format as JSON; an empty object when it cannot read the file.
     static QJsonObject probe(const QString &path);
 

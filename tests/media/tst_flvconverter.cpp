@@ -9,6 +9,7 @@
 
 namespace {
 using Frames = QList<QByteArray>;
+using R = ConversionResult;
 
 const QByteArray flvHeader = QByteArray::fromHex("464c5601050000000900000000");
 
@@ -17,9 +18,10 @@ QByteArray be24(quint32 value) {
     return QByteArray(bytes, 3);
 }
 
+// Timestamps above 24 bits go to the extension byte.
 QByteArray tag(char type, quint32 timestamp, const QByteArray &data) {
-    return type + be24(quint32(data.size())) + be24(timestamp) + QByteArray(4, '\0') + data +
-           QByteArray(4, '\0');
+    return type + be24(quint32(data.size())) + be24(timestamp) + char(timestamp >> 24) +
+           QByteArray(3, '\0') + data + QByteArray(4, '\0');
 }
 
 QByteArray aacFrame(quint32 timestamp, const QByteArray &frame) {
@@ -31,7 +33,7 @@ QByteArray sequenceHeader(quint32 timestamp, const QByteArray &config) {
 }
 
 struct Output {
-    quint32 result = 0;
+    ConversionResult result = R::NotRun;
     QByteArray file;
 };
 
@@ -90,11 +92,18 @@ void TestFlvConverter::initTestCase() {
         video + sine + QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", path("mp3.flv")},
         // Audio alone: the header's flags say 4.
         sine + QStringList{"-c:a", "aac", path("audio_only.flv")},
+        QStringList{"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=8000:duration=4", "-ac",
+                    "1", "-c:a", "aac", path("aac8k.flv")},
     };
     for (const QStringList &args : inputs) {
         const QString error = FfmpegTools::make(args);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    const QString gstreamer = FfmpegTools::makeWithGstreamer(
+        "audiotestsrc num-buffers=150 wave=white-noise ! avenc_aac ! aacparse ! flvmux ! "
+        "filesink location=" +
+        path("gst.flv"));
+    QVERIFY2(gstreamer.isEmpty(), qPrintable(gstreamer));
     QFile empty(path("header_only.flv"));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.write(flvHeader);
@@ -102,32 +111,37 @@ void TestFlvConverter::initTestCase() {
 
 void TestFlvConverter::readInfo_data() {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<quint32>("result");
+    QTest::addColumn<ConversionResult>("result");
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("stereo");
     QTest::addColumn<int>("bits");
-    QTest::addColumn<int>("rate");
-    QTest::newRow("AAC") << "aac.flv" << 1u << 11 << true << 16 << 44;
-    QTest::newRow("MP3") << "mp3.flv" << 1u << 3 << false << 16 << 44;
-    QTest::newRow("no tags") << "header_only.flv" << 1u << 0 << true << 0 << 0;
-    QTest::newRow("audio only header") << "audio_only.flv" << 5u << 0 << true << 0 << 0;
-    QTest::newRow("missing file") << "absent.flv" << 3u << 0 << true << 0 << 0;
+    QTest::addColumn<quint32>("rate");
+    QTest::newRow("AAC") << "aac.flv" << R::Written << 11 << true << 16 << 44100u;
+    // The tag flags of AAC say stereo 44 kHz whatever the stream is.
+    QTest::newRow("AAC, 8 kHz mono") << "aac8k.flv" << R::Written << 11 << false << 16 << 8000u;
+    QTest::newRow("AAC, 48 kHz mono")
+        << "aac48mono.flv" << R::Written << 11 << false << 16 << 48000u;
+    QTest::newRow("MP3") << "mp3.flv" << R::Written << 3 << false << 16 << 44100u;
+    QTest::newRow("no tags") << "header_only.flv" << R::Written << 0 << true << 0 << 0u;
+    QTest::newRow("audio only header")
+        << "audio_only.flv" << R::Written << 11 << false << 16 << 44100u;
+    QTest::newRow("missing file") << "absent.flv" << R::InputUnreadable << 0 << true << 0 << 0u;
 }
 
 void TestFlvConverter::readInfo() {
     QFETCH(QString, input);
-    QFETCH(quint32, result);
+    QFETCH(ConversionResult, result);
     QFETCH(int, format);
     QFETCH(bool, stereo);
     QFETCH(int, bits);
-    QFETCH(int, rate);
+    QFETCH(quint32, rate);
     FlvConverter converter;
     converter.readInfo(QFile::encodeName(path(input)).constData());
     QCOMPARE(converter.result(), result);
-    QCOMPARE(converter.soundFormat(), format);
-    QCOMPARE(converter.isStereo(), stereo);
-    QCOMPARE(converter.sampleBits(), bits);
-    QCOMPARE(converter.rateKHz(), rate);
+    QCOMPARE(converter.info().soundFormat, format);
+    QCOMPARE(converter.info().stereo, stereo);
+    QCOMPARE(converter.info().sampleBits, bits);
+    QCOMPARE(converter.info().sampleRate, rate);
 }
 
 void TestFlvConverter::realFiles_data() {
@@ -142,6 +156,10 @@ void TestFlvConverter::realFiles_data() {
     // The stream's own configuration, although its header lies before the cut.
     QTest::newRow("48 kHz mono") << "aac48mono.flv" << 0u << 0u << false << 48000 << 1;
     QTest::newRow("48 kHz mono, cut") << "aac48mono.flv" << 120u << 300u << true << 48000 << 1;
+    QTest::newRow("audio only") << "audio_only.flv" << 0u << 0u << false << 44100 << 1;
+    QTest::newRow("8 kHz mono, cut") << "aac8k.flv" << 100u << 200u << true << 8000 << 1;
+    QTest::newRow("GStreamer") << "gst.flv" << 0u << 0u << false << 44100 << 1;
+    QTest::newRow("GStreamer, cut") << "gst.flv" << 50u << 250u << true << 44100 << 1;
 }
 
 void TestFlvConverter::realFiles() {
@@ -156,7 +174,7 @@ void TestFlvConverter::realFiles() {
     converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(output).constData(), cutStart, cutEnd, cut, "Caf\xC3\xA9",
                       "The Band");
-    QCOMPARE(converter.result(), 1u);
+    QCOMPARE(converter.result(), R::Written);
     QCOMPARE(QFile::decodeName(converter.outputPath().c_str()), output);
 
     const QJsonObject probe = FfmpegTools::probe(output);
@@ -182,20 +200,29 @@ void TestFlvConverter::realFiles() {
 
 void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<quint32>("result");
-    QTest::newRow("MP3 audio") << "mp3.flv" << 4u;
-    QTest::newRow("audio only header") << "audio_only.flv" << 5u;
-    QTest::newRow("missing input") << "absent.flv" << 3u;
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("MP3 audio") << "mp3.flv" << 0u << 0u << false << R::NoAac;
+    QTest::newRow("missing input") << "absent.flv" << 0u << 0u << false << R::InputUnreadable;
+    QTest::newRow("stop before start") << "aac.flv" << 200u << 100u << true << R::ReversedCut;
+    QTest::newRow("cut after the end") << "aac.flv" << 1000u << 2000u << true << R::EmptyCut;
+    QTest::newRow("cut of a file without audio")
+        << "header_only.flv" << 0u << 100u << true << R::EmptyCut;
 }
 
 void TestFlvConverter::rejectedFilesLeaveNoOutput() {
     QFETCH(QString, input);
-    QFETCH(quint32, result);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(bool, cut);
+    QFETCH(ConversionResult, result);
     QTemporaryDir folder;
     FlvConverter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
-                      QFile::encodeName(folder.filePath("out.m4a")).constData(), 0, 0, false, "",
-                      "");
+                      QFile::encodeName(folder.filePath("out.m4a")).constData(), cutStart, cutEnd,
+                      cut, "", "");
     QCOMPARE(converter.result(), result);
     QVERIFY(converter.outputPath().empty());
     QVERIFY(QDir(folder.path()).isEmpty());
@@ -205,7 +232,7 @@ void TestFlvConverter::tagWalk_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<quint32>("cutStart");
     QTest::addColumn<quint32>("cutEnd");
-    QTest::addColumn<quint32>("result");
+    QTest::addColumn<ConversionResult>("result");
     QTest::addColumn<Frames>("frames");
     QTest::addColumn<quint32>("timescale");
 
@@ -217,51 +244,71 @@ void TestFlvConverter::tagWalk_data() {
                         QByteArray(25, 25), QByteArray(30, 30)};
     const QByteArray video = tag(9, 1200, QByteArray(5000, 'v'));
 
-    QTest::newRow("no tags") << flvHeader << 0u << 0u << 1u << Frames() << 44100u;
+    QTest::newRow("no tags") << flvHeader << 0u << 0u << R::Written << Frames() << 44100u;
     QTest::newRow("all frames, video skipped")
-        << flvHeader + sequenceHeader(0, config48) + video + frames << 0u << 0u << 1u << all
+        << flvHeader + sequenceHeader(0, config48) + video + frames << 0u << 0u << R::Written << all
         << 48000u;
     QTest::newRow("both ends included") << flvHeader + sequenceHeader(0, config48) + frames << 150u
-                                        << 250u << 1u << all.mid(1, 3) << 48000u;
+                                        << 250u << R::Written << all.mid(1, 3) << 48000u;
     QTest::newRow("configuration after the frames")
-        << flvHeader + frames + sequenceHeader(4000, config48) << 0u << 100u << 1u << all.mid(0, 1)
-        << 48000u;
+        << flvHeader + frames + sequenceHeader(4000, config48) << 0u << 100u << R::Written
+        << all.mid(0, 1) << 48000u;
     QTest::newRow("seven-byte configuration")
         << flvHeader + sequenceHeader(0, QByteArray::fromHex("119056E500")) + frames << 0u << 100u
-        << 1u << all.mid(0, 1) << 48000u;
+        << R::Written << all.mid(0, 1) << 48000u;
     QTest::newRow("three-byte configuration ignored")
-        << flvHeader + sequenceHeader(0, QByteArray::fromHex("11")) + frames << 0u << 100u << 1u
-        << all.mid(0, 1) << 44100u;
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("11")) + frames << 0u << 100u
+        << R::Written << all.mid(0, 1) << 44100u;
     QTest::newRow("end before start")
-        << flvHeader + frames << 250u << 150u << 1u << Frames() << 44100u;
+        << flvHeader + frames << 250u << 150u << R::ReversedCut << Frames() << 0u;
+    QTest::newRow("cut between frames")
+        << flvHeader + frames << 110u << 140u << R::EmptyCut << Frames() << 0u;
+    // Timestamps past 2^24 ms (4.66 hours) carry their upper byte in the extension.
+    QTest::newRow("timestamps past 24 bits")
+        << flvHeader + aacFrame(1000, QByteArray(10, 10)) +
+               aacFrame(16777216 + 1000, QByteArray(15, 15)) +
+               aacFrame(16777216 + 2000, QByteArray(20, 20))
+        << 1677800u << 1678000u << R::Written << all.mid(1, 2) << 44100u;
+    QTest::newRow("early cut in a long recording")
+        << flvHeader + aacFrame(1000, QByteArray(10, 10)) +
+               aacFrame(16777216 + 1000, QByteArray(15, 15))
+        << 0u << 200u << R::Written << all.mid(0, 1) << 44100u;
+    QTest::newRow("last tag lacks its size field")
+        << flvHeader + frames + aacFrame(3500, QByteArray(40, 'x')).chopped(4) << 0u << 0u
+        << R::Written << all + Frames{QByteArray(40, 'x')} << 44100u;
+    QTest::newRow("audio flag only") << QByteArray::fromHex("464c5601040000000900000000") + frames
+                                     << 0u << 0u << R::Written << all << 44100u;
+    QTest::newRow("longer header")
+        << QByteArray::fromHex("464c5601050000000d0000000000000000") + frames << 0u << 0u
+        << R::Written << all << 44100u;
     // 400000 minutes: more milliseconds than 32 bits hold.
     QTest::newRow("end far beyond the stream")
-        << flvHeader + frames << 150u << 2400000000u << 1u << all.mid(1) << 44100u;
-    QTest::newRow("MP3 after AAC")
-        << flvHeader + frames + tag(8, 3100, "\x2F\xFF\xFB") << 0u << 0u << 4u << Frames() << 0u;
-    QTest::newRow("MP3 outside the cut")
-        << flvHeader + tag(8, 0, "\x2F\xFF\xFB") + frames << 100u << 300u << 1u << all << 44100u;
+        << flvHeader + frames << 150u << 2400000000u << R::Written << all.mid(1) << 44100u;
+    QTest::newRow("MP3 after AAC") << flvHeader + frames + tag(8, 3100, "\x2F\xFF\xFB") << 0u << 0u
+                                   << R::NoAac << Frames() << 0u;
+    QTest::newRow("MP3 outside the cut") << flvHeader + tag(8, 0, "\x2F\xFF\xFB") + frames << 100u
+                                         << 300u << R::Written << all << 44100u;
     QTest::newRow("empty audio tag")
-        << flvHeader + tag(8, 1000, "") + frames << 0u << 0u << 1u << all << 44100u;
+        << flvHeader + tag(8, 1000, "") + frames << 0u << 0u << R::Written << all << 44100u;
     QTest::newRow("last tag reaches past the end")
-        << flvHeader + frames + aacFrame(3500, QByteArray(40, 'x')).left(30) << 0u << 0u << 1u
-        << all << 44100u;
-    QTest::newRow("tag header cut short")
-        << flvHeader + frames + QByteArray("\x08\x00", 2) << 0u << 0u << 1u << all << 44100u;
+        << flvHeader + frames + aacFrame(3500, QByteArray(40, 'x')).left(30) << 0u << 0u
+        << R::Written << all << 44100u;
+    QTest::newRow("tag header cut short") << flvHeader + frames + QByteArray("\x08\x00", 2) << 0u
+                                          << 0u << R::Written << all << 44100u;
     QTest::newRow("video flag only") << QByteArray::fromHex("464c5601010000000900000000") + frames
-                                     << 0u << 0u << 5u << Frames() << 0u;
+                                     << 0u << 0u << R::NotThisFormat << Frames() << 0u;
 }
 
 void TestFlvConverter::tagWalk() {
     QFETCH(QByteArray, input);
     QFETCH(quint32, cutStart);
     QFETCH(quint32, cutEnd);
-    QFETCH(quint32, result);
+    QFETCH(ConversionResult, result);
     QFETCH(Frames, frames);
     QFETCH(quint32, timescale);
     const Output out = convertBytes(input, cutStart, cutEnd, cutStart != 0 || cutEnd != 0);
     QCOMPARE(out.result, result);
-    if (result != 1) {
+    if (result != R::Written) {
         QVERIFY(out.file.isEmpty());
         return;
     }
@@ -289,7 +336,7 @@ void TestFlvConverter::manyFrames() {
     for (int i = 0; i < count; ++i)
         input += aacFrame(quint32(i) * 23, QByteArray(3, char(i)));
     const Output out = convertBytes(input, 0, 0, false);
-    QCOMPARE(out.result, 1u);
+    QCOMPARE(out.result, R::Written);
     const BoxView view(out.file);
     const QList<quint32> stco = BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stco"));
     QCOMPARE(stco.size(), count + 1);
@@ -304,7 +351,7 @@ void TestFlvConverter::readsOnlyTagHeadersAndAudio() {
     MemorySink sink;
     FlvConverter converter;
     converter.convert(source, sink, 0, 0, false, "", "");
-    QCOMPARE(converter.result(), 1u);
+    QCOMPARE(converter.result(), R::Written);
     const QList<Packet> audio = FfmpegTools::audioPackets(path("aac.flv"));
     qint64 audioBytes = 0;
     for (const Packet &packet : audio)
@@ -331,7 +378,8 @@ void TestFlvConverter::brokenInputs() {
     const QList<Packet> packets = FfmpegTools::audioPackets(path(input));
     for (qsizetype length = 0; length < original.size(); length += original.size() / 41 + 1) {
         const Output out = convertBytes(original.left(length), 0, 0, false);
-        QVERIFY(out.result == 1 || out.result == 4 || out.result == 5);
+        QVERIFY(out.result == R::Written || out.result == R::NoAac ||
+                out.result == R::NotThisFormat);
     }
     // Tag headers near the front set to values that break sizes, types and timestamps.
     for (qsizetype at = 9; at < qMin<qsizetype>(original.size(), 3000); ++at) {
@@ -339,14 +387,16 @@ void TestFlvConverter::brokenInputs() {
             QByteArray copy = original;
             copy[at] = value;
             const Output out = convertBytes(copy, 0, 300, true);
-            QVERIFY(out.result == 1 || out.result == 4 || out.result == 5);
+            QVERIFY(out.result == R::Written || out.result == R::NoAac ||
+                    out.result == R::NotThisFormat || out.result == R::EmptyCut);
+            QCOMPARE(out.file.isEmpty(), out.result != R::Written);
         }
     }
     if (packets.isEmpty() || input != "aac.flv")
         return;
     // A file cut short keeps the frames of the tags that are whole.
     const Output half = convertBytes(original.left(original.size() / 2), 0, 0, false);
-    QCOMPARE(half.result, 1u);
+    QCOMPARE(half.result, R::Written);
     QFile file(path("half.m4a"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(half.file);

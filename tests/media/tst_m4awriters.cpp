@@ -1,7 +1,6 @@
 #include "BoxView.h"
 #include "FfmpegTools.h"
-#include "M4aFrameWriter.h"
-#include "M4aTableWriter.h"
+#include "MusicFileWriter.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -11,16 +10,29 @@
 namespace {
 using Sizes = QList<quint32>;
 
+// The music file of AAC frames of the given sizes, each a chunk of its own, as an FLV gives
+// them.
+MusicFileParts frameParts(const Sizes &sizes, uchar c0 = 0x12, uchar c1 = 0x10,
+                          const QByteArray &title = "Song", const QByteArray &artist = "Band") {
+    SampleTable table;
+    table.timescale = 44100;
+    table.description = MusicFileWriter::aacDescription(c0, c1);
+    quint64 offset = 1000;
+    for (quint32 size : sizes) {
+        table.samples.push_back({offset, size, 1024, true});
+        offset += size + 15;
+    }
+    MusicFileParts parts;
+    MusicFileWriter::write(table, title.constData(), artist.constData(),
+                           MusicFileWriter::Brands::FourWithZero, parts);
+    return parts;
+}
+
 QByteArray frameFile(const Sizes &sizes, uchar c0 = 0x12, uchar c1 = 0x10,
                      const QByteArray &title = "Song", const QByteArray &artist = "Band") {
-    quint32 media = 0;
-    for (quint32 size : sizes)
-        media += size;
-    M4aFrameWriter writer(quint32(sizes.size()), sizes.constData(), media);
-    QByteArray header(qsizetype(writer.headerLength()), '\xEE');
-    writer.writeHeader(reinterpret_cast<uint8_t *>(header.data()), c0, c1, title.constData(),
-                       artist.constData());
-    return header.left(writer.writtenLength());
+    const MusicFileParts parts = frameParts(sizes, c0, c1, title, artist);
+    return QByteArray(reinterpret_cast<const char *>(parts.header.data()),
+                      qsizetype(parts.header.size()));
 }
 
 QByteArray tableBox(const char *type, int size, char fill) {
@@ -51,14 +63,12 @@ private slots:
     void frameWriterLayout();
     void fewFramesStayReadable_data();
     void fewFramesStayReadable();
-    void timescaleFromConfig_data();
-    void timescaleFromConfig();
     void frameWriterTree();
     void fixedContent();
     void tags_data();
     void tags();
     void sameBytesApartFromTimes();
-    void tableWriter();
+    void chunksAndRuns();
 };
 
 void TestM4aWriters::frameWriterLayout_data() {
@@ -67,7 +77,7 @@ void TestM4aWriters::frameWriterLayout_data() {
     QTest::addColumn<quint32>("duration");
     QTest::addColumn<QList<quint32>>("chunkRuns");
     // Fewer than two frames write only the chunk runs that exist.
-    QTest::newRow("no frames") << Sizes() << 2829u << 0u << QList<quint32>{0};
+    QTest::newRow("no frames") << Sizes() << 2821u << 0u << QList<quint32>{0};
     QTest::newRow("one frame") << Sizes{100} << 2849u << 1024u << QList<quint32>{1, 1, 1, 1};
     QTest::newRow("100 200 300") << Sizes{100, 200, 300} << 2877u << 3072u
                                  << QList<quint32>{2, 1, 1, 1, 3, 1, 1};
@@ -97,7 +107,8 @@ void TestM4aWriters::frameWriterLayout() {
 
     const QString stbl = "moov/trak/mdia/minf/stbl/";
     const quint32 n = quint32(sizes.size());
-    QCOMPARE(BoxView::entries(view.box(stbl + "stts")), (QList<quint32>{1, n, 1024}));
+    const QList<quint32> runs = n ? QList<quint32>{1, n, 1024} : QList<quint32>{0};
+    QCOMPARE(BoxView::entries(view.box(stbl + "stts")), runs);
     QCOMPARE(BoxView::entries(view.box(stbl + "stsc")), chunkRuns);
     QCOMPARE(BoxView::entries(view.box(stbl + "stsz")), QList<quint32>{n} + sizes);
     QList<quint32> offsets{n};
@@ -124,10 +135,8 @@ void TestM4aWriters::fewFramesStayReadable() {
     QByteArray file = frameFile(sizes);
     for (quint32 size : sizes)
         file += QByteArray(qsizetype(size), '\0');
-    M4aFrameWriter tail(0, nullptr, 0);
-    QByteArray mfra(24, '\0');
-    tail.writeTail(reinterpret_cast<uint8_t *>(mfra.data()));
-    file += mfra;
+    const std::vector<uint8_t> tail = frameParts(sizes).tail;
+    file += QByteArray(reinterpret_cast<const char *>(tail.data()), qsizetype(tail.size()));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("few.m4a");
@@ -138,33 +147,6 @@ void TestM4aWriters::fewFramesStayReadable() {
     const QJsonArray streams = FfmpegTools::probe(path).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
     QCOMPARE(streams.first().toObject().value("codec_name").toString(), QString("aac"));
-}
-
-void TestM4aWriters::timescaleFromConfig_data() {
-    QTest::addColumn<uchar>("c0");
-    QTest::addColumn<uchar>("c1");
-    QTest::addColumn<quint32>("rate");
-    QTest::newRow("index 4") << uchar(0x12) << uchar(0x10) << 44100u;
-    QTest::newRow("index 3") << uchar(0x11) << uchar(0x90) << 48000u;
-    QTest::newRow("index 0") << uchar(0x10) << uchar(0x00) << 96000u;
-    QTest::newRow("index 7, high c1 bit") << uchar(0x13) << uchar(0x88) << 22050u;
-    QTest::newRow("index 12") << uchar(0x16) << uchar(0x08) << 7350u;
-    QTest::newRow("index 13") << uchar(0x16) << uchar(0x88) << 44100u;
-    QTest::newRow("index 14") << uchar(0x17) << uchar(0x08) << 44100u;
-    QTest::newRow("index 15") << uchar(0x17) << uchar(0x88) << 44100u;
-}
-
-void TestM4aWriters::timescaleFromConfig() {
-    QFETCH(uchar, c0);
-    QFETCH(uchar, c1);
-    QFETCH(quint32, rate);
-    const BoxView view(frameFile({300}, c0, c1));
-    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 20), rate);
-    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 20), rate);
-    // The sample entry keeps its fixed 44100 Hz; the configuration carries the real rate.
-    const QByteArray esds = view.box("moov/trak/mdia/minf/stbl/stsd/mp4a/esds");
-    QCOMPARE(uchar(esds[12 + 31]), c0);
-    QCOMPARE(uchar(esds[12 + 32]), c1);
 }
 
 void TestM4aWriters::frameWriterTree() {
@@ -213,11 +195,9 @@ void TestM4aWriters::fixedContent() {
     QCOMPARE(BoxView::u32(view.box("moov/trak/tkhd"), 8), 1u); // flags: enabled
     QCOMPARE(view.box("moov/trak/mdia/mdhd").mid(28), QByteArray::fromHex("15c70000"));
 
-    M4aFrameWriter writer(0, nullptr, 0);
-    QByteArray tail(24, '\xEE');
-    writer.writeTail(reinterpret_cast<uint8_t *>(tail.data()));
-    QCOMPARE(writer.writtenLength(), 24u);
-    QCOMPARE(tail, QByteArray::fromHex("000000186d667261000000106d66726f0000000000000018"));
+    const std::vector<uint8_t> tail = frameParts({}).tail;
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(tail.data()), qsizetype(tail.size())),
+             QByteArray::fromHex("000000186d667261000000106d66726f0000000000000018"));
 }
 
 void TestM4aWriters::tags_data() {
@@ -277,33 +257,53 @@ void TestM4aWriters::sameBytesApartFromTimes() {
     QCOMPARE(first, second);
 }
 
-void TestM4aWriters::tableWriter() {
+// Samples of an MP4 track: chunks are the runs stored back to back, durations keep their
+// runs, the sample description is copied, the media data is where the samples lie.
+void TestM4aWriters::chunksAndRuns() {
     const QByteArray stsd = tableBox("stsd", 40, 's');
-    const QByteArray stts = tableBox("stts", 24, 't');
-    const QByteArray stsc = tableBox("stsc", 28, 'c');
-    const QByteArray stsz = tableBox("stsz", 32, 'z');
-    const QByteArray stco = tableBox("stco", 20, 'o');
-    const quint32 sum = 40 + 24 + 28 + 32 + 20;
-    M4aTableWriter writer(48000, 123456, 40, 24, 28, 32, 20, 5000);
-    QCOMPARE(writer.headerLength(), 2646 + sum);
-    QByteArray header(qsizetype(writer.headerLength()), '\xEE');
-    auto bytes = [](const QByteArray &box) {
-        return reinterpret_cast<const uint8_t *>(box.constData());
-    };
-    writer.writeHeader(reinterpret_cast<uint8_t *>(header.data()), bytes(stsd), bytes(stts),
-                       bytes(stsc), bytes(stsz), bytes(stco), "T", "A");
-    QCOMPARE(writer.writtenLength(), 2646 + sum);
-
+    SampleTable table;
+    table.timescale = 48000;
+    table.description.assign(stsd.begin(), stsd.end());
+    // Chunks of 3, 3 and 1 samples: a new chunk starts where the input says so, and where
+    // a sample does not follow the one before it.
+    const struct {
+        quint64 offset;
+        quint32 size;
+        quint32 duration;
+        bool chunkStart;
+    } samples[] = {{100, 10, 1024, true}, {110, 20, 1024, false}, {130, 30, 1024, false},
+                   {500, 10, 1024, true}, {510, 10, 960, false},  {520, 10, 960, false},
+                   {900, 40, 960, false}};
+    for (const auto &sample : samples)
+        table.samples.push_back({sample.offset, sample.size, sample.duration, sample.chunkStart});
+    MusicFileParts parts;
+    QVERIFY(MusicFileWriter::write(table, "T", "A", MusicFileWriter::Brands::Three, parts));
+    const QByteArray header(reinterpret_cast<const char *>(parts.header.data()),
+                            qsizetype(parts.header.size()));
     const BoxView view(header);
     QCOMPARE(view.box("ftyp"),
              QByteArray::fromHex("0000001c667479704d344120000000004d3441206d70343269736f6d"));
-    QCOMPARE(view.box("moov/trak/mdia/minf/stbl").mid(8), stsd + stts + stsc + stsz + stco);
+    const QString stbl = "moov/trak/mdia/minf/stbl/";
+    QCOMPARE(view.box(stbl + "stsd"), stsd);
+    QCOMPARE(BoxView::entries(view.box(stbl + "stts")), (QList<quint32>{2, 4, 1024, 3, 960}));
+    QCOMPARE(BoxView::entries(view.box(stbl + "stsc")), (QList<quint32>{2, 1, 3, 1, 3, 1, 1}));
+    QCOMPARE(BoxView::entries(view.box(stbl + "stsz")),
+             (QList<quint32>{7, 10, 20, 30, 10, 10, 10, 40}));
+    const quint32 start = quint32(header.size());
+    QCOMPARE(BoxView::entries(view.box(stbl + "stco")),
+             (QList<quint32>{3, start, start + 60, start + 90}));
     QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 20), 48000u);
-    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), 123456u);
-    QCOMPARE(BoxView::u32(view.box("moov/trak/tkhd"), 28), 123456u);
+    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), 4 * 1024u + 3 * 960u);
     QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 20), 48000u);
-    QCOMPARE(BoxView::u32(header, header.size() - 8), 5008u);
+    QCOMPARE(BoxView::u32(header, header.size() - 8), 130u + 8);
     QCOMPARE(header.right(4), QByteArray("mdat"));
+    QCOMPARE(parts.media.size(), size_t(3));
+    QCOMPARE(parts.media[0].offset, 100u);
+    QCOMPARE(parts.media[0].length, 60u);
+    QCOMPARE(parts.media[1].offset, 500u);
+    QCOMPARE(parts.media[1].length, 30u);
+    QCOMPARE(parts.media[2].offset, 900u);
+    QCOMPARE(parts.media[2].length, 40u);
 }
 
 QTEST_APPLESS_MAIN(TestM4aWriters)

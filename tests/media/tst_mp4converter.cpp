@@ -4,11 +4,14 @@
 #include "MemorySink.h"
 #include "MemorySource.h"
 #include "Mp4Converter.h"
+#include "MusicFileWriter.h"
+#include "OutputFile.h"
 
 #include <QtTest>
 
 namespace {
 using Words = QList<quint32>;
+using R = ConversionResult;
 
 QByteArray be32(quint32 value) {
     const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
@@ -57,46 +60,59 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
     for (int i = 0; i < runs.size(); i += 2)
         stsc << runs[i] << runs[i + 1] << 1;
     Words stsz = constantSizes ? Words{300, 100} : Words{0, 100} + Words(100, 300);
-    QByteArray mp4a = QByteArray(6, '\0') + QByteArray::fromHex("0001") + QByteArray(8, '\0') +
-                      QByteArray::fromHex("00020010 00000000 ac440000");
-    QList<QByteArray> tables = {box("stsd", be32(0) + be32(1) + box("mp4a", mp4a)),
-                                fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc),
-                                fullBox("stsz", stsz), fullBox("stco", stco)};
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    QList<QByteArray> tables = {
+        QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())),
+        fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc), fullBox("stsz", stsz),
+        fullBox("stco", stco)};
     if (headOnly) {
         tables.removeIf([&](const QByteArray &table) { return table.mid(4, 4) == headOnly; });
         tables << box(headOnly, {});
     }
     const QByteArray stbl = tables.join();
     const QByteArray hdlr = fullBox("hdlr", {0, 0x736f756e, 0, 0, 0});
+    const QByteArray mdhd = fullBox("mdhd", {0, 0, 44100, 102400, 0});
     const QByteArray moov =
-        box("moov", box("trak", box("mdia", hdlr + box("minf", box("stbl", stbl)))));
+        box("moov", fullBox("mvhd", Words{0, 0, 1000, 2322} + Words(21, 0)) +
+                        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) +
+                                        box("mdia", mdhd + hdlr + box("minf", box("stbl", stbl)))));
     fixture.file = ftyp + box("mdat", fixture.samples.join()) + moov;
     return fixture;
 }
 
-QList<Packet> keptPackets(const QList<Packet> &source, quint32 rate, quint32 cutStart,
-                          quint32 cutEnd, bool cut) {
-    if (!cut || cutEnd <= cutStart)
-        return source;
-    const qint64 start = qint64(cutStart) * (rate / 100);
-    const qint64 end = qint64(cutEnd) * (rate / 100);
-    // From the packet during which the start falls to the one during which the end falls.
-    qsizetype first = 0;
-    qsizetype last = source.size() - 1;
-    for (qsizetype j = 0; j < source.size(); ++j) {
-        if (source[j].pts >= start) {
-            first = qMax<qsizetype>(j - 1, 0);
-            break;
-        }
-    }
-    for (qsizetype j = 0; j < source.size(); ++j) {
-        if (source[j].pts > end) {
-            last = qMax<qsizetype>(j - 1, 0);
-            break;
-        }
-    }
-    return source.mid(first, last - first + 1);
+// ffmpeg arguments for an AAC file of noise; options go to the noise source.
+QStringList noise(const QString &options, const QStringList &output) {
+    return QStringList{"-f", "lavfi", "-i", "anoisesrc=a=0.3:d=6:" + options, "-c:a", "aac"} +
+           output;
 }
+
+// A file of more than 4 GiB that exists only as far as it is read: a 64-bit mdat whose
+// bytes follow a pattern, then the index given.
+class LargeFile : public ByteSource {
+public:
+    static constexpr quint64 indexAt = (quint64(5) << 30) + 36;
+    explicit LargeFile(const QByteArray &index) : index_(index) {}
+    static uint8_t patternAt(quint64 offset) { return uint8_t(offset * 7 + (offset >> 13)); }
+    uint64_t size() const override { return indexAt + quint64(index_.size()); }
+    bool read(uint64_t offset, void *destination, size_t length) override {
+        if (offset > size() || length > size() - offset)
+            return false;
+        auto *out = static_cast<uint8_t *>(destination);
+        const QByteArray head = box("ftyp", "isomisom" + QByteArray(4, '\0')) +
+                                QByteArray::fromHex("000000016d646174") +
+                                be32(quint32((indexAt - 20) >> 32)) + be32(quint32(indexAt - 20));
+        for (size_t i = 0; i < length; ++i) {
+            const quint64 at = offset + i;
+            out[i] = at < quint64(head.size()) ? uint8_t(head[qsizetype(at)])
+                     : at >= indexAt           ? uint8_t(index_[qsizetype(at - indexAt)])
+                                               : patternAt(at);
+        }
+        return true;
+    }
+
+private:
+    QByteArray index_;
+};
 
 QByteArray readAll(const QString &path) {
     QFile file(path);
@@ -104,7 +120,7 @@ QByteArray readAll(const QString &path) {
 }
 
 QByteArray convertBytes(const QByteArray &input, quint32 cutStart, quint32 cutEnd, bool cut,
-                        quint32 *result) {
+                        ConversionResult *result) {
     MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
     MemorySink sink;
     Mp4Converter converter;
@@ -124,8 +140,11 @@ private slots:
     void cutArithmetic();
     void realFiles_data();
     void realFiles();
+    void refusals_data();
+    void refusals();
+    void keepsTheInputsTags();
+    void beyondFourGigabytes();
     void readsOnlyIndexAndAudio();
-    void noAudioTrack();
     void openFailures();
     void nextFreeNameOnDisk();
     void nextFreeName_data();
@@ -177,10 +196,54 @@ void TestMp4Converter::initTestCase() {
          "sine=frequency=550:sample_rate=22050:duration=4", "-c:v", "mpeg4", "-c:a", "aac",
          "-movflags", "+faststart", path("faststart.mp4")},
         {"-f", "lavfi", "-i", video, "-an", "-c:v", "mpeg4", path("video_only.mp4")},
+        // Noise, so that no two packets are alike.
+        noise("r=96000", {"-ac", "2", path("r96.mp4")}),
+        noise("r=88200", {"-ac", "2", path("r88.mp4")}),
+        noise("d=10:r=22050", {path("ten.mp4")}),
+        {"-itsoffset", "2", "-f", "lavfi", "-i", "anoisesrc=d=6:a=0.3", "-c:a", "aac",
+         path("delayed.mp4")},
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=10", "-f", "lavfi", "-i",
+         "anoisesrc=d=10:a=0.3", "-c:v", "mpeg4", "-g", "30", "-c:a", "aac", "-movflags",
+         "frag_keyframe", path("fragments.mp4")},
+        noise("d=10", {"-movflags", "frag_keyframe+empty_moov", path("empty_moov.mp4")}),
+        noise("d=10", {"-movflags", "+dash", path("dash.mp4")}),
+        noise("d=4", {"-f", "ismv", path("ismv.mp4")}),
+        {"-f", "lavfi", "-i", "anoisesrc=d=4:a=0.3", "-f", "lavfi", "-i", "anoisesrc=d=4:a=0.2",
+         "-map", "0", "-map", "1", "-c:a:0", "ac3", "-c:a:1", "aac", path("ac3_aac.mp4")},
+        {"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "libmp3lame", path("mp3.mp4")},
+        noise("d=2", {"-metadata", "title=Own Title", "-metadata", "artist=Own Artist",
+                      path("tagged.mp4")}),
     };
     for (const QStringList &args : inputs) {
         const QString error = FfmpegTools::make(args);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    // An hour at 22050 Hz, made cheaply by repeating ten seconds.
+    const QString hour = FfmpegTools::make(
+        {"-stream_loop", "359", "-i", path("ten.mp4"), "-c", "copy", path("hour.mp4")});
+    QVERIFY2(hour.isEmpty(), qPrintable(hour));
+    const QString source = "audiotestsrc num-buffers=200 wave=white-noise ! ";
+    const QStringList pipelines = {
+        source +
+            "audio/x-raw,rate=96000,channels=2 ! avenc_aac ! aacparse ! mp4mux ! "
+            "filesink location=" +
+            path("gst96.mp4"),
+        source + "avenc_aac ! aacparse ! mp4mux trak-timescale=90000 ! filesink location=" +
+            path("gst90k.mp4"),
+        source + "avenc_aac ! aacparse ! mp4mux fragment-duration=1000 ! filesink location=" +
+            path("gstfrag.mp4"),
+        source + "avenc_aac ! aacparse ! qtmux ! filesink location=" + path("gstqt.mp4"),
+    };
+    for (const QString &pipeline : pipelines) {
+        const QString error = FfmpegTools::makeWithGstreamer(pipeline);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    const QByteArray whole = readAll(path("audio.mp4"));
+    for (const auto &[name, bytes] : {std::pair{"notes.mp4", QByteArray("not an mp4 file at all")},
+                                      std::pair{"half.mp4", whole.left(whole.size() / 2)}}) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
 }
 
@@ -203,8 +266,6 @@ void TestMp4Converter::cutArithmetic_data() {
                                 << Words{2, 1, 10, 1, 9, 7, 1};
     QTest::newRow("1 s to 5 s") << tens << false << 100u << 500u << true << 44 << 100
                                 << Words{3, 1, 7, 1, 2, 10, 1, 6, 10, 1};
-    QTest::newRow("10 s to 20 s") << tens << false << 1000u << 2000u << true << 1 << 100 << whole;
-    QTest::newRow("end before start") << tens << false << 200u << 100u << true << 1 << 100 << whole;
     QTest::newRow("cut flag off") << tens << false << 100u << 200u << false << 1 << 100 << whole;
     QTest::newRow("1.00 s to 1.07 s")
         << tens << false << 100u << 107u << true << 44 << 47 << Words{1, 1, 4, 1};
@@ -227,9 +288,9 @@ void TestMp4Converter::cutArithmetic() {
     QFETCH(int, last);
     QFETCH(Words, stsc);
     const Fixture fixture = exampleTrack(runs, constantSizes);
-    quint32 result = 0;
+    ConversionResult result = R::NotRun;
     const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, cut, &result);
-    QCOMPARE(result, 1u);
+    QCOMPARE(result, R::Written);
 
     const BoxView view(out);
     const quint32 kept = quint32(last - first + 1);
@@ -263,56 +324,168 @@ void TestMp4Converter::cutArithmetic() {
 
 void TestMp4Converter::realFiles_data() {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<quint32>("cutStart");
-    QTest::addColumn<quint32>("cutEnd");
-    QTest::addColumn<bool>("cut");
+    QTest::addColumn<int>("stream"); // the AAC one among the audio streams
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("stop"); // negative: no cut
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
-    QTest::newRow("audio only") << "audio.mp4" << 0u << 0u << false << 44100 << 2;
-    QTest::newRow("audio only, cut") << "audio.mp4" << 50u << 150u << true << 44100 << 2;
+    QTest::newRow("audio only") << "audio.mp4" << 0 << 0.0 << -1.0 << 44100 << 2;
+    QTest::newRow("audio only, cut") << "audio.mp4" << 0 << 0.5 << 1.5 << 44100 << 2;
     QTest::newRow("second track, 48 kHz mono")
-        << "video_audio.mp4" << 0u << 0u << false << 48000 << 1;
-    QTest::newRow("second track, cut") << "video_audio.mp4" << 100u << 237u << true << 48000 << 1;
+        << "video_audio.mp4" << 0 << 0.0 << -1.0 << 48000 << 1;
+    QTest::newRow("second track, cut") << "video_audio.mp4" << 0 << 1.0 << 2.37 << 48000 << 1;
     QTest::newRow("second track, cut to the end")
-        << "video_audio.mp4" << 123u << 900u << true << 48000 << 1;
-    QTest::newRow("index first, cut") << "faststart.mp4" << 20u << 250u << true << 22050 << 1;
+        << "video_audio.mp4" << 0 << 1.23 << 9.0 << 48000 << 1;
+    QTest::newRow("index first, cut") << "faststart.mp4" << 0 << 0.2 << 2.5 << 22050 << 1;
+    QTest::newRow("96 kHz") << "r96.mp4" << 0 << 0.0 << -1.0 << 96000 << 2;
+    QTest::newRow("96 kHz, cut") << "r96.mp4" << 0 << 1.0 << 3.0 << 96000 << 2;
+    QTest::newRow("88.2 kHz, cut") << "r88.mp4" << 0 << 1.0 << 3.0 << 88200 << 2;
+    QTest::newRow("22050 Hz, late cut in an hour")
+        << "hour.mp4" << 0 << 3540.0 << 3545.0 << 22050 << 1;
+    QTest::newRow("delayed by an edit list, cut") << "delayed.mp4" << 0 << 3.0 << 5.0 << 48000 << 1;
+    QTest::newRow("delayed, cut before the audio starts")
+        << "delayed.mp4" << 0 << 1.0 << 2.5 << 48000 << 1;
+    QTest::newRow("fragments after a populated moov")
+        << "fragments.mp4" << 0 << 0.0 << -1.0 << 48000 << 1;
+    QTest::newRow("fragments after a populated moov, cut")
+        << "fragments.mp4" << 0 << 2.0 << 6.5 << 48000 << 1;
+    QTest::newRow("empty moov") << "empty_moov.mp4" << 0 << 0.0 << -1.0 << 48000 << 1;
+    QTest::newRow("empty moov, cut") << "empty_moov.mp4" << 0 << 3.3 << 4.4 << 48000 << 1;
+    QTest::newRow("dash") << "dash.mp4" << 0 << 0.0 << -1.0 << 48000 << 1;
+    QTest::newRow("ismv, cut") << "ismv.mp4" << 0 << 1.0 << 2.0 << 48000 << 1;
+    QTest::newRow("AC-3 before AAC") << "ac3_aac.mp4" << 1 << 0.0 << -1.0 << 48000 << 1;
+    QTest::newRow("GStreamer, 96 kHz") << "gst96.mp4" << 0 << 0.5 << 1.5 << 96000 << 2;
+    QTest::newRow("GStreamer, track timescale 90000")
+        << "gst90k.mp4" << 0 << 1.0 << 3.0 << 44100 << 1;
+    QTest::newRow("GStreamer, fragments") << "gstfrag.mp4" << 0 << 1.0 << 3.0 << 44100 << 1;
+    QTest::newRow("GStreamer, QuickTime") << "gstqt.mp4" << 0 << 0.0 << -1.0 << 44100 << 1;
 }
 
 void TestMp4Converter::realFiles() {
     QFETCH(QString, input);
-    QFETCH(quint32, cutStart);
-    QFETCH(quint32, cutEnd);
-    QFETCH(bool, cut);
+    QFETCH(int, stream);
+    QFETCH(double, start);
+    QFETCH(double, stop);
     QFETCH(int, rate);
     QFETCH(int, channels);
     const QByteArray title = "Caf\xC3\xA9 \xE2\x98\x95";
-    const QString output = path(QString("%1 %2 %3.m4a").arg(input).arg(cutStart).arg(cutEnd));
+    const QString output = path(QString("%1 %2 %3.m4a").arg(input).arg(start).arg(stop));
+    const bool cut = stop >= 0;
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
-                      QFile::encodeName(output).constData(), cutStart, cutEnd, cut,
-                      title.constData(), "The Band");
-    QCOMPARE(converter.result(), 1u);
+                      QFile::encodeName(output).constData(), quint32(qRound(start * 100)),
+                      cut ? quint32(qRound(stop * 100)) : 0, cut, title.constData(), "The Band");
+    QCOMPARE(converter.result(), R::Written);
     QCOMPARE(QString::fromLocal8Bit(converter.outputPath()), output);
 
     const QJsonObject probe = FfmpegTools::probe(output);
     const QJsonArray streams = probe["streams"].toArray();
     QCOMPARE(streams.size(), 1);
-    const QJsonObject stream = streams[0].toObject();
-    QCOMPARE(stream["codec_name"].toString(), QString("aac"));
-    QCOMPARE(stream["sample_rate"].toString().toInt(), rate);
-    QCOMPARE(stream["channels"].toInt(), channels);
+    const QJsonObject audio = streams[0].toObject();
+    QCOMPARE(audio["codec_name"].toString(), QString("aac"));
+    QCOMPARE(audio["sample_rate"].toString().toInt(), rate);
+    QCOMPARE(audio["channels"].toInt(), channels);
     const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString::fromUtf8(title));
     QCOMPARE(tags["artist"].toString(), QString("The Band"));
 
-    const QList<Packet> expected =
-        keptPackets(FfmpegTools::audioPackets(path(input)), quint32(rate), cutStart, cutEnd, cut);
-    QVERIFY(!expected.isEmpty());
-    QCOMPARE(FfmpegTools::audioPackets(output), expected);
+    const QString packets = FfmpegTools::checkKept(path(input), stream, output, start, stop);
+    QVERIFY2(packets.isEmpty(), qPrintable(packets));
+    // The duration claimed is that of the audio, in the source track's own units.
     qint64 duration = 0;
-    for (const Packet &packet : expected)
+    for (const Packet &packet : FfmpegTools::audioPackets(output))
         duration += packet.duration;
-    QCOMPARE(stream["duration_ts"].toVariant().toLongLong(), duration);
+    QCOMPARE(audio["duration_ts"].toVariant().toLongLong(), duration);
+    for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
+        if (value["codec_name"].toString() == "aac")
+            QCOMPARE(audio["time_base"].toString(), value["time_base"].toString());
+}
+
+void TestMp4Converter::refusals_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("MP3 track") << "mp3.mp4" << 0u << 0u << false << R::NoAac;
+    QTest::newRow("no audio track") << "video_only.mp4" << 0u << 0u << false << R::NoAac;
+    QTest::newRow("stop before start") << "audio.mp4" << 200u << 100u << true << R::ReversedCut;
+    QTest::newRow("stop at start") << "audio.mp4" << 200u << 200u << true << R::ReversedCut;
+    QTest::newRow("start after the end") << "audio.mp4" << 1000u << 2000u << true << R::EmptyCut;
+    QTest::newRow("before delayed audio") << "delayed.mp4" << 0u << 150u << true << R::EmptyCut;
+    QTest::newRow("fragments, after the end")
+        << "empty_moov.mp4" << 1100u << 1200u << true << R::EmptyCut;
+    QTest::newRow("not an MP4 file") << "notes.mp4" << 0u << 0u << false << R::NotThisFormat;
+    QTest::newRow("cut short before its index")
+        << "half.mp4" << 0u << 0u << false << R::DamagedIndex;
+    QTest::newRow("missing") << "absent.mp4" << 0u << 0u << false << R::InputUnreadable;
+}
+
+void TestMp4Converter::refusals() {
+    QFETCH(QString, input);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(bool, cut);
+    QFETCH(ConversionResult, result);
+    QTemporaryDir folder;
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(path(input)).constData(),
+                      QFile::encodeName(folder.filePath("out.m4a")).constData(), cutStart, cutEnd,
+                      cut, "", "");
+    QCOMPARE(converter.result(), result);
+    QVERIFY(converter.outputPath().empty());
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+// Without a title and an artist from its name, the music file keeps the input's own.
+void TestMp4Converter::keepsTheInputsTags() {
+    const QString output = path("tagged.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(path("tagged.mp4")).constData(),
+                      QFile::encodeName(output).constData(), 0, 0, false, "", "");
+    QCOMPARE(converter.result(), R::Written);
+    const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Own Title"));
+    QCOMPARE(tags["artist"].toString(), QString("Own Artist"));
+}
+
+// co64 offsets past 4 GiB and 64-bit box sizes are read; the music file keeps stco.
+void TestMp4Converter::beyondFourGigabytes() {
+    QByteArray co64 = be32(0) + be32(10);
+    for (quint64 i = 0; i < 10; ++i) {
+        const quint64 offset = (quint64(9) << 29) + i * 1000;
+        co64 += be32(quint32(offset >> 32)) + be32(quint32(offset));
+    }
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const QByteArray stbl =
+        QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
+        fullBox("stts", {1, 10, 1024}) + fullBox("stsc", {1, 1, 1, 1}) +
+        fullBox("stsz", {300, 10}) + box("co64", co64);
+    const QByteArray trak =
+        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) +
+                        box("mdia", fullBox("mdhd", {0, 0, 44100, 10240, 0}) +
+                                        fullBox("hdlr", {0, 0x736f756e, 0, 0, 0}) +
+                                        box("minf", box("stbl", stbl))));
+    const QByteArray content = fullBox("mvhd", Words{0, 0, 1000, 232} + Words(21, 0)) + trak;
+    // The index itself has a 64-bit size field.
+    const QByteArray moov = QByteArray::fromHex("000000016d6f6f76") + be32(0) +
+                            be32(quint32(content.size() + 16)) + content;
+    LargeFile input(moov);
+    MemorySink sink;
+    Mp4Converter converter;
+    converter.convert(input, sink, 0, 0, false, "", "");
+    QCOMPARE(converter.result(), R::Written);
+    const QByteArray out(reinterpret_cast<const char *>(sink.bytes().data()),
+                         qsizetype(sink.bytes().size()));
+    const BoxView view(out);
+    const Words offsets = BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stco"));
+    QCOMPARE(offsets.size(), 11);
+    for (quint64 i = 0; i < 10; ++i) {
+        QByteArray expected;
+        for (quint64 b = 0; b < 300; ++b)
+            expected += char(LargeFile::patternAt((quint64(9) << 29) + i * 1000 + b));
+        QCOMPARE(out.mid(offsets[qsizetype(i) + 1], 300), expected);
+    }
 }
 
 void TestMp4Converter::readsOnlyIndexAndAudio() {
@@ -322,7 +495,7 @@ void TestMp4Converter::readsOnlyIndexAndAudio() {
     MemorySink sink;
     Mp4Converter converter;
     converter.convert(source, sink, 0, 0, false, "", "");
-    QCOMPARE(converter.result(), 1u);
+    QCOMPARE(converter.result(), R::Written);
     const qsizetype moov = BoxView(input).box("moov").size();
     qint64 audio = 0;
     for (const Packet &packet : FfmpegTools::audioPackets(path("video_audio.mp4")))
@@ -332,32 +505,23 @@ void TestMp4Converter::readsOnlyIndexAndAudio() {
              qPrintable(QString("read %1 of %2 bytes").arg(source.bytesRead).arg(input.size())));
 }
 
-void TestMp4Converter::noAudioTrack() {
-    Mp4Converter converter;
-    converter.convert(QFile::encodeName(path("video_only.mp4")).constData(),
-                      QFile::encodeName(path("video_only.m4a")).constData(), 0, 0, false, "", "");
-    QCOMPARE(converter.result(), 4u);
-    QVERIFY(converter.outputPath().empty());
-    QVERIFY(!QFile::exists(path("video_only.m4a")));
-}
-
 void TestMp4Converter::openFailures() {
     Mp4Converter missingInput;
     missingInput.convert(QFile::encodeName(path("absent.mp4")).constData(),
                          QFile::encodeName(path("absent.m4a")).constData(), 0, 0, false, "", "");
-    QCOMPARE(missingInput.result(), 3u);
+    QCOMPARE(missingInput.result(), R::InputUnreadable);
     QVERIFY(!QFile::exists(path("absent.m4a")));
 
     Mp4Converter folderInput;
     folderInput.convert(QFile::encodeName(dir_.path()).constData(),
                         QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, "", "");
-    QCOMPARE(folderInput.result(), 3u);
+    QCOMPARE(folderInput.result(), R::InputUnreadable);
 
     Mp4Converter noFolder;
     noFolder.convert(QFile::encodeName(path("audio.mp4")).constData(),
                      QFile::encodeName(path("no/such/folder/x.m4a")).constData(), 0, 0, false, "",
                      "");
-    QCOMPARE(noFolder.result(), 2u);
+    QCOMPARE(noFolder.result(), R::OutputUnwritable);
     QVERIFY(noFolder.outputPath().empty());
 }
 
@@ -375,7 +539,7 @@ void TestMp4Converter::nextFreeNameOnDisk() {
     Mp4Converter converter;
     converter.convert(QFile::encodeName(input).constData(), QFile::encodeName(song).constData(), 0,
                       0, false, "", "");
-    QCOMPARE(converter.result(), 1u);
+    QCOMPARE(converter.result(), R::Written);
     const QString written = path("M\u00FAsica \u65E5\u672C(2).m4a");
     QCOMPARE(QFile::decodeName(converter.outputPath().c_str()), written);
     QCOMPARE(readAll(song), QByteArray("keep"));
@@ -439,9 +603,12 @@ void TestMp4Converter::brokenInputs() {
         }
     }
     for (const QByteArray &bytes : broken) {
-        quint32 result = 0;
-        convertBytes(bytes, 50, 150, true, &result);
-        QVERIFY2(result == 1 || result == 4, qPrintable(QString::number(result)));
+        ConversionResult result = R::NotRun;
+        const QByteArray out = convertBytes(bytes, 50, 150, true, &result);
+        QVERIFY2(result == R::Written || result == R::NoAac || result == R::NotThisFormat ||
+                     result == R::DamagedIndex || result == R::EmptyCut,
+                 qPrintable(QString::number(int(result))));
+        QCOMPARE(out.isEmpty(), result != R::Written);
     }
 }
 
@@ -459,7 +626,7 @@ void TestMp4Converter::brokenInputLeavesNoFile() {
         converter.convert(QFile::encodeName(input.fileName()).constData(),
                           QFile::encodeName(folder.filePath("broken.m4a")).constData(), 0, 0, false,
                           "", "");
-        QCOMPARE(converter.result(), 4u);
+        QVERIFY(converter.result() == R::DamagedIndex || converter.result() == R::NotThisFormat);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"broken.mp4"});
     }
 }
@@ -474,9 +641,9 @@ void TestMp4Converter::headOnlyTable_data() {
 // sanitizer build sees any such read).
 void TestMp4Converter::headOnlyTable() {
     QFETCH(QString, table);
-    quint32 result = 0;
+    ConversionResult result = R::NotRun;
     convertBytes(exampleTrack({1, 10}, false, qPrintable(table)).file, 0, 0, false, &result);
-    QCOMPARE(result, 4u);
+    QCOMPARE(result, R::DamagedIndex);
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)

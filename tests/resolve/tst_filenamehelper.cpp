@@ -219,7 +219,35 @@ void TestFileNameHelper::splitArtistTitle_data() {
     QTest::newRow("mixed separators") << "C:\\My-Music/Band - Song.m4a"
                                       << "Band"
                                       << "Song";
-    QTest::newRow("two dashes") << "Band - Song - Live.m4a" << unset << unset;
+    QTest::newRow("title with a separator") << "A - B - Live.m4a"
+                                            << "A"
+                                            << "B - Live";
+    QTest::newRow("hyphen in the artist") << "Jay-Z - Empire State.mp4"
+                                          << "Jay-Z"
+                                          << "Empire State";
+    QTest::newRow("hyphen in artist and title") << "AC-DC - Thunder-struck.flv"
+                                                << "AC-DC"
+                                                << "Thunder-struck";
+    QTest::newRow("en dash") << "Band \u2013 Song.m4a"
+                             << "Band"
+                             << "Song";
+    QTest::newRow("bare en dash") << "Band\u2013Song-Live.m4a"
+                                  << "Band"
+                                  << "Song-Live";
+    QTest::newRow("separator first") << " - Song.m4a" << unset << unset;
+    QTest::newRow("unique counter dropped") << "Artist - Song(1).m4a"
+                                            << "Artist"
+                                            << "Song";
+    QTest::newRow("counter of many") << "C:/x/Artist - Song(12).m4a"
+                                     << "Artist"
+                                     << "Song";
+    QTest::newRow("parenthesised number after a space kept") << "Band - Symphony (5).m4a"
+                                                             << "Band"
+                                                             << "Symphony (5)";
+    QTest::newRow("one hyphen, no spaces") << "my-holiday.mp4"
+                                           << "my"
+                                           << "holiday";
+    QTest::newRow("two bare hyphens") << "Band-Song-Live.m4a" << unset << unset;
     QTest::newRow("dash first") << "-Song.m4a" << unset << unset;
     QTest::newRow("four-letter extension") << "Band - Song.flac" << unset << unset;
     QTest::newRow("no extension") << "Band - Song" << unset << unset;

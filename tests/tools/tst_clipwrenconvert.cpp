@@ -178,6 +178,10 @@ void TestClipwrenConvert::converts_data() {
                                     << "disguised.flv" << whole << "disguised.m4a"
                                     << ""
                                     << "";
+    QTest::newRow("audio-only flv") << "audioonly.flv"
+                                    << "Band - Song.flv" << whole << "Band - Song.m4a"
+                                    << "Band"
+                                    << "Song";
     QTest::newRow("flv named .mp4") << "av.flv"
                                     << "disguised.mp4" << whole << "disguised.m4a"
                                     << ""
@@ -267,10 +271,13 @@ void TestClipwrenConvert::reportsFailures_data() {
                                  << "missing.flv\tUnable to read input FLV file !\n";
     QTest::newRow("mp3 in flv") << QStringList{"mp3.flv"}
                                 << "mp3.flv\tMusic format in FLV is not AAC !\n";
-    QTest::newRow("audio-only flv")
-        << QStringList{"audioonly.flv"} << "audioonly.flv\tCorrupted FLV file !\n";
-    QTest::newRow("text file") << QStringList{"notes.txt"}
-                               << "notes.txt\tError parsing MP4 file !\n";
+    QTest::newRow("text file") << QStringList{"notes.txt"} << "notes.txt\tNot an MP4 file !\n";
+    QTest::newRow("stop before start") << QStringList{"--cut", "0:03-0:01", "good.mp4", "good.flv"}
+                                       << "good.mp4\tThe cut's stop is not after its start !\n"
+                                          "good.flv\tThe cut's stop is not after its start !\n";
+    QTest::newRow("cut after the end") << QStringList{"--cut", "1:00-1:10", "good.mp4", "good.flv"}
+                                       << "good.mp4\tThe cut holds no audio !\n"
+                                          "good.flv\tThe cut holds no audio !\n";
     QTest::newRow("zeros named flv")
         << QStringList{"zeros.flv"} << "zeros.flv\tCorrupted FLV file !\n";
     QTest::newRow("one bad among good") << QStringList{"good.mp4", "missing.mp4", "good.flv"}

@@ -129,7 +129,7 @@ void StandinTest::jobThroughTheWindow_data() {
         << "";
     QTest::newRow("nothing to convert")
         << "https://www.youtube.com/watch?v=Mute" << false << "Error converting - Mute"
-        << "Error parsing MP4 file !" << QStringList({"Mute.mp4"}) << ""
+        << "No AAC audio in this MP4 file !" << QStringList({"Mute.mp4"}) << ""
         << "";
 }
 

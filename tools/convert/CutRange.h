@@ -10,8 +10,7 @@ class CutRange {
 public:
     // False, with error set, when the text is not of that form or a time does not
     // fit in 32 bits. Ranges are not checked otherwise: a STOP not after START
-    // reaches the converter as on the tabs (MP4 keeps the whole file, FLV no frame
-    // before START or after STOP).
+    // reaches the converter, which refuses it as on the tabs.
     bool parse(const QString &text, QString &error);
 
     uint32_t start() const { return start_; }

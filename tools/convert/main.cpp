@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 #include "ConverterMessages.h"
-#include "FileConversion.h"
 #include "FlvConverter.h"
 #include "MediaPath.h"
+#include "MusicConversion.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -18,18 +18,16 @@ int printFlvInfo(const QString &path) {
     FlvConverter reader;
     const QByteArray bytes = MediaPath::converterBytes(path);
     reader.readInfo(bytes.constData());
-    if (reader.result() != 1) {
-        QString message = ConverterMessages::flvInfoFailure(reader.result());
-        if (message.isEmpty())
-            message = ConverterMessages::flvResult(reader.result());
-        writeLine(bytes + '\t' + message.toUtf8());
+    if (reader.result() != ConversionResult::Written) {
+        writeLine(bytes + '\t' + ConverterMessages::flvInfoFailure(reader.result()).toUtf8());
         return 1;
     }
+    const FlvAudioInfo &info = reader.info();
     writeLine("File: " + bytes);
     writeLine("Sound format: " +
-              ConverterMessages::flvSoundFormat(reader.isStereo(), reader.soundFormat()).toUtf8());
-    writeLine("Sample size: " + ConverterMessages::flvSampleSize(reader.sampleBits()).toUtf8());
-    writeLine("Sample rate: " + ConverterMessages::flvSampleRate(reader.rateKHz()).toUtf8());
+              ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat).toUtf8());
+    writeLine("Sample size: " + ConverterMessages::flvSampleSize(info.sampleBits).toUtf8());
+    writeLine("Sample rate: " + ConverterMessages::flvSampleRate(info.sampleRate).toUtf8());
     return 0;
 }
 
@@ -55,9 +53,14 @@ int main(int argc, char *argv[]) {
     }
 
     int status = 0;
+    std::optional<MusicConversion::Cut> cut;
+    if (commandLine.hasCut())
+        cut = MusicConversion::Cut{commandLine.cut().start(), commandLine.cut().stop()};
     for (const QString &file : commandLine.files()) {
-        const FileConversion conversion(file, commandLine.hasCut() ? &commandLine.cut() : nullptr);
-        writeLine(conversion.reportedPath() + '\t' + conversion.message().toUtf8());
+        MusicConversion conversion;
+        conversion.run(file, cut);
+        const QString &reported = conversion.succeeded() ? conversion.outputPath() : file;
+        writeLine(MediaPath::converterBytes(reported) + '\t' + conversion.message().toUtf8());
         if (!conversion.succeeded())
             status = 1;
     }

@@ -1,0 +1,149 @@
+#include "Mp4Fragments.h"
+
+#include "BigEndian.h"
+#include "TopLevelBoxes.h"
+
+namespace {
+// tfhd flags
+constexpr uint32_t baseDataOffsetPresent = 0x000001;
+constexpr uint32_t descriptionIndexPresent = 0x000002;
+constexpr uint32_t defaultDurationPresent = 0x000008;
+constexpr uint32_t defaultSizePresent = 0x000010;
+constexpr uint32_t defaultFlagsPresent = 0x000020;
+constexpr uint32_t durationIsEmpty = 0x010000;
+// trun flags
+constexpr uint32_t dataOffsetPresent = 0x000001;
+constexpr uint32_t firstSampleFlagsPresent = 0x000004;
+constexpr uint32_t sampleDurationPresent = 0x000100;
+constexpr uint32_t sampleSizePresent = 0x000200;
+constexpr uint32_t sampleFlagsPresent = 0x000400;
+constexpr uint32_t compositionOffsetPresent = 0x000800;
+
+// Reads the 32-bit fields of a box one after another, within its content.
+class Fields {
+public:
+    Fields(const Mp4Box &box, uint64_t from) : box_(box), at_(from) {}
+    bool has(uint64_t bytes) const {
+        return box_.contentSize() >= at_ && box_.contentSize() - at_ >= bytes;
+    }
+    uint32_t next32() {
+        const uint32_t value = readBe32(box_.content() + at_);
+        at_ += 4;
+        return value;
+    }
+    uint64_t next64() {
+        const uint64_t value = readBe64(box_.content() + at_);
+        at_ += 8;
+        return value;
+    }
+
+private:
+    const Mp4Box &box_;
+    uint64_t at_;
+};
+} // namespace
+
+bool Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track,
+                        std::vector<Sample> &samples) {
+    TopLevelBoxes boxes(file);
+    TopLevelBoxes::Box box;
+    std::vector<uint8_t> image;
+    while (boxes.next(box)) {
+        if (!box.is("moof"))
+            continue;
+        if (box.size > file.size())
+            return false;
+        image.resize(size_t(box.size));
+        if (!file.read(box.offset, image.data(), image.size()))
+            return false;
+        const Mp4Box moof = Mp4Box::at(image.data(), image.size());
+        for (int n = 1;; ++n) {
+            const Mp4Box traf = moof.child("traf", 0, n);
+            if (!traf)
+                break;
+            if (!readTrackFragment(traf, box.offset, file.size(), track, samples))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, uint64_t fileSize,
+                                     const Mp4AudioTrack &track, std::vector<Sample> &samples) {
+    const Mp4Box tfhd = traf.child("tfhd");
+    Fields header(tfhd, 0);
+    if (!tfhd || !header.has(8))
+        return false;
+    const uint32_t flags = header.next32() & 0xFFFFFF;
+    if (header.next32() != track.trackId())
+        return true;
+    // Without an explicit base, offsets count from the moof; that is also what the
+    // default-base-is-moof flag says.
+    uint64_t base = moofOffset;
+    uint32_t defaultDuration = track.defaults().duration;
+    uint32_t defaultSize = track.defaults().size;
+    if (flags & baseDataOffsetPresent) {
+        if (!header.has(8))
+            return false;
+        base = header.next64();
+    }
+    for (uint32_t flag : {descriptionIndexPresent, defaultDurationPresent, defaultSizePresent,
+                          defaultFlagsPresent}) {
+        if (!(flags & flag))
+            continue;
+        if (!header.has(4))
+            return false;
+        const uint32_t value = header.next32();
+        if (flag == defaultDurationPresent)
+            defaultDuration = value;
+        else if (flag == defaultSizePresent)
+            defaultSize = value;
+    }
+    if (flags & durationIsEmpty)
+        return true;
+
+    uint64_t position = base;
+    for (int n = 1;; ++n) {
+        const Mp4Box trun = traf.child("trun", 0, n);
+        if (!trun)
+            return true;
+        Fields fields(trun, 0);
+        if (!fields.has(8))
+            return false;
+        const uint32_t runFlags = fields.next32() & 0xFFFFFF;
+        const uint32_t count = fields.next32();
+        if (runFlags & dataOffsetPresent) {
+            if (!fields.has(4))
+                return false;
+            const int64_t offset = int32_t(fields.next32());
+            if (offset < 0 && uint64_t(-offset) > base)
+                return false;
+            position = base + uint64_t(offset);
+        }
+        if (runFlags & firstSampleFlagsPresent) {
+            if (!fields.has(4))
+                return false;
+            fields.next32();
+        }
+        uint64_t perSample = 0;
+        for (uint32_t flag : {sampleDurationPresent, sampleSizePresent, sampleFlagsPresent,
+                              compositionOffsetPresent})
+            perSample += runFlags & flag ? 4 : 0;
+        // Samples described by defaults alone must still fit the file.
+        if (!fields.has(perSample * count) || count > fileSize)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t duration =
+                runFlags & sampleDurationPresent ? fields.next32() : defaultDuration;
+            const uint32_t size = runFlags & sampleSizePresent ? fields.next32() : defaultSize;
+            if (runFlags & sampleFlagsPresent)
+                fields.next32();
+            if (runFlags & compositionOffsetPresent)
+                fields.next32();
+            if (position > fileSize || size > fileSize - position)
+                return false;
+            samples.push_back({position, size, duration, i == 0});
+            position += size;
+        }
+    }
+}

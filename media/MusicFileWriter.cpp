@@ -1,0 +1,306 @@
+#include "MusicFileWriter.h"
+
+#include "BoxWriter.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace {
+// Seconds from 1904-01-01, the epoch of ISO media times, to 1970-01-01.
+constexpr uint64_t mediaEpochOffset = 2082844800;
+
+// ES, decoder configuration, decoder specific information (c0 c1 at 31 and 32) and SL
+// configuration descriptors of an AAC stream.
+constexpr uint8_t esDescriptor[39] = {0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00, 0x00, 0x04, 0x80,
+                                      0x80, 0x80, 0x14, 0x40, 0x15, 0x00, 0x18, 0x00, 0x00, 0x02,
+                                      0x63, 0x58, 0x00, 0x01, 0xF4, 0x00, 0x05, 0x80, 0x80, 0x80,
+                                      0x02, 0x00, 0x00, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
+constexpr size_t configAt = 31;
+
+struct Chunk {
+    ByteRange source;
+    uint32_t samples;
+};
+
+// A chunk of the music file is a run of kept samples that lay back to back in the input.
+std::vector<Chunk> chunksOf(const std::vector<Sample> &samples) {
+    std::vector<Chunk> chunks;
+    for (const Sample &sample : samples) {
+        if (chunks.empty() || sample.chunkStart ||
+            chunks.back().source.offset + chunks.back().source.length != sample.offset)
+            chunks.push_back({{sample.offset, 0}, 0});
+        chunks.back().source.length += sample.size;
+        ++chunks.back().samples;
+    }
+    return chunks;
+}
+
+uint32_t fitAtCharacter(const char *text, uint32_t length, uint32_t room) {
+    if (length <= room)
+        return length;
+    // Never split a multi-byte character: step back over continuation bytes.
+    while (room > 0 && (uint8_t(text[room]) & 0xC0) == 0x80)
+        --room;
+    return room;
+}
+
+void writeMatrix(BoxWriter &out) {
+    for (uint32_t value : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u})
+        out.put32(value);
+}
+
+void writeTimeToSample(BoxWriter &out, const std::vector<Sample> &samples) {
+    std::vector<std::pair<uint32_t, uint32_t>> runs; // count, duration
+    for (const Sample &sample : samples) {
+        if (runs.empty() || runs.back().second != sample.duration)
+            runs.push_back({0, sample.duration});
+        ++runs.back().first;
+    }
+    out.openFull("stts", 0);
+    out.put32(uint32_t(runs.size()));
+    for (const auto &run : runs) {
+        out.put32(run.first);
+        out.put32(run.second);
+    }
+    out.close();
+}
+
+// Runs of chunks with the same number of samples, closed by an entry for the last chunk.
+void writeSampleToChunk(BoxWriter &out, const std::vector<Chunk> &chunks) {
+    std::vector<std::pair<uint32_t, uint32_t>> runs; // first chunk, samples per chunk
+    for (uint32_t c = 0; c < chunks.size(); ++c)
+        if (runs.empty() || runs.back().second != chunks[c].samples)
+            runs.push_back({c + 1, chunks[c].samples});
+    if (!runs.empty() && runs.back().first != chunks.size())
+        runs.push_back({uint32_t(chunks.size()), chunks.back().samples});
+    out.openFull("stsc", 0);
+    out.put32(uint32_t(runs.size()));
+    for (const auto &run : runs) {
+        out.put32(run.first);
+        out.put32(run.second);
+        out.put32(1);
+    }
+    out.close();
+}
+
+void writeSampleSizes(BoxWriter &out, const std::vector<Sample> &samples) {
+    out.openFull("stsz", 0);
+    out.put32(0);
+    out.put32(uint32_t(samples.size()));
+    for (const Sample &sample : samples)
+        out.put32(sample.size);
+    out.close();
+}
+
+void writeTextItem(BoxWriter &out, const char *type, const char *text, uint32_t length) {
+    out.open(type);
+    out.open("data");
+    out.put32(1); // UTF-8 text
+    out.put32(0);
+    out.bytes(text, length);
+    out.close();
+    out.close();
+}
+
+// The free box pads the tags so that udta has one size whatever they are.
+void writeMetadata(BoxWriter &out, const char *title, const char *artist) {
+    title = title ? title : "";
+    artist = artist ? artist : "";
+    uint32_t titleLength = 0;
+    uint32_t artistLength = 0;
+    MusicFileWriter::fitTags(title, artist, titleLength, artistLength);
+    out.open("udta");
+    out.openFull("meta", 0);
+    out.openFull("hdlr", 0);
+    out.put32(0);
+    out.bytes("mdirappl", 8);
+    out.zeros(8);
+    out.put8(0x00);
+    out.put8(0x9D);
+    out.close();
+    out.open("ilst");
+    writeTextItem(out, "\xA9nam", title, titleLength);
+    writeTextItem(out,
+                  "\xA9"
+                  "ART",
+                  artist, artistLength);
+    out.close();
+    out.open("free");
+    out.zeros(MusicFileWriter::tagRoom - titleLength - artistLength);
+    out.close();
+    out.close();
+    out.close();
+}
+} // namespace
+
+void MusicFileWriter::fitTags(const char *title, const char *artist, uint32_t &titleLength,
+                              uint32_t &artistLength) {
+    const uint32_t fullTitle = uint32_t(std::strlen(title));
+    titleLength = fitAtCharacter(title, fullTitle, tagRoom);
+    // The artist gives way first: a title that had to be shortened leaves it nothing.
+    artistLength = titleLength < fullTitle ? 0
+                                           : fitAtCharacter(artist, uint32_t(std::strlen(artist)),
+                                                            tagRoom - titleLength);
+}
+
+std::vector<uint8_t> MusicFileWriter::aacDescription(uint8_t c0, uint8_t c1) {
+    BoxWriter out;
+    out.openFull("stsd", 0);
+    out.put32(1);
+    out.open("mp4a");
+    out.zeros(6);
+    out.put16(1);
+    out.zeros(8);
+    out.put16(2);
+    out.put16(16);
+    out.zeros(4);
+    out.put32(0xAC440000);
+    out.openFull("esds", 0);
+    out.bytes(esDescriptor, configAt);
+    out.put8(c0);
+    out.put8(c1);
+    out.bytes(esDescriptor + configAt + 2, sizeof esDescriptor - configAt - 2);
+    out.close();
+    out.close();
+    out.close();
+    return out.take();
+}
+
+bool MusicFileWriter::write(const SampleTable &table, const char *title, const char *artist,
+                            Brands brands, MusicFileParts &parts) {
+    const std::vector<Chunk> chunks = chunksOf(table.samples);
+    uint64_t mediaSize = 0;
+    uint64_t duration = 0;
+    for (const Sample &sample : table.samples) {
+        mediaSize += sample.size;
+        duration += sample.duration;
+    }
+    if (duration > UINT32_MAX || mediaSize > UINT32_MAX)
+        return false;
+    const uint32_t stamp = uint32_t(uint64_t(std::time(nullptr)) + mediaEpochOffset);
+
+    BoxWriter out;
+    out.open("ftyp");
+    out.bytes("M4A ", 4);
+    out.put32(0);
+    out.bytes("M4A mp42isom", 12);
+    if (brands == Brands::FourWithZero)
+        out.put32(0);
+    out.close();
+
+    out.open("moov");
+    out.openFull("mvhd", 0);
+    out.put32(stamp);
+    out.put32(stamp);
+    out.put32(table.timescale);
+    out.put32(uint32_t(duration));
+    out.put32(0x00010000);
+    out.put16(0x0100);
+    out.zeros(2 + 8);
+    writeMatrix(out);
+    out.zeros(24);
+    out.put32(2);
+    out.close();
+
+    out.open("trak");
+    out.openFull("tkhd", 0x000001);
+    out.put32(stamp);
+    out.put32(stamp);
+    out.put32(1);
+    out.put32(0);
+    out.put32(uint32_t(duration));
+    out.zeros(8 + 2 + 2);
+    out.put16(0x0100);
+    out.put16(0);
+    writeMatrix(out);
+    out.put32(0);
+    out.put32(0);
+    out.close();
+
+    out.open("mdia");
+    out.openFull("mdhd", 0);
+    out.put32(stamp);
+    out.put32(stamp);
+    out.put32(table.timescale);
+    out.put32(uint32_t(duration));
+    out.put16(0x15C7); // "eng"
+    out.put16(0);
+    out.close();
+    out.openFull("hdlr", 0);
+    out.put32(0);
+    out.bytes("soun", 4);
+    out.zeros(12 + 1);
+    out.close();
+
+    out.open("minf");
+    out.openFull("smhd", 0);
+    out.put32(0);
+    out.close();
+    out.open("dinf");
+    out.openFull("dref", 0);
+    out.put32(1);
+    out.openFull("url ", 0x000001);
+    out.close();
+    out.close();
+    out.close();
+    out.open("stbl");
+    out.bytes(table.description.data(), table.description.size());
+    writeTimeToSample(out, table.samples);
+    writeSampleToChunk(out, chunks);
+    writeSampleSizes(out, table.samples);
+    out.openFull("stco", 0);
+    out.put32(uint32_t(chunks.size()));
+    const size_t offsetsAt = out.size();
+    out.zeros(4 * chunks.size());
+    out.close();
+    out.close(); // stbl
+    out.close(); // minf
+    out.close(); // mdia
+    out.close(); // trak
+
+    out.open("mvex");
+    out.openFull("trex", 0);
+    for (uint32_t value : {1u, 1u, 1u, 8u, 0u})
+        out.put32(value);
+    out.close();
+    out.close();
+    writeMetadata(out, title, artist);
+    out.close(); // moov
+
+    out.open("moof");
+    out.openFull("mfhd", 0);
+    out.put32(1);
+    out.close();
+    out.open("traf");
+    out.openFull("tfhd", 0x000010);
+    out.put32(8);
+    out.close();
+    out.close();
+    out.close();
+
+    out.put32(uint32_t(mediaSize + 8));
+    out.bytes("mdat", 4);
+    // The media data follows the header, chunk after chunk.
+    uint64_t offset = out.size();
+    if (offset + mediaSize > UINT32_MAX)
+        return false;
+    parts.media.clear();
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        out.patch32(offsetsAt + 4 * c, uint32_t(offset));
+        offset += chunks[c].source.length;
+        parts.media.push_back(chunks[c].source);
+    }
+    parts.header = out.take();
+
+    BoxWriter tail;
+    tail.open("mfra");
+    tail.openFull("mfro", 0);
+    tail.put32(0);
+    const size_t sizeAt = tail.size() - 4;
+    tail.close();
+    tail.close();
+    // mfro states the size of mfra.
+    tail.patch32(sizeAt, uint32_t(tail.size()));
+    parts.tail = tail.take();
+    return true;
+}

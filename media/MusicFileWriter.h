@@ -1,0 +1,27 @@
+#pragma once
+
+#include "MusicFileAssembler.h"
+#include "SampleTable.h"
+
+#include <cstdint>
+#include <vector>
+
+// Builds the music file around a sample table: every box from ftyp to the mdat header,
+// the runs of input bytes that form the media data, and the mfra tail.
+class MusicFileWriter {
+public:
+    // The file type box lists three brands, or four with a last all-zero one.
+    enum class Brands { Three, FourWithZero };
+    // The title and artist items and the free box after them share this many bytes.
+    static constexpr uint32_t tagRoom = 2047;
+
+    // False when the music file would not fit the 32-bit sizes and offsets of its boxes.
+    static bool write(const SampleTable &table, const char *title, const char *artist,
+                      Brands brands, MusicFileParts &parts);
+    // The sample description of an AAC stream given by its two AudioSpecificConfig bytes.
+    static std::vector<uint8_t> aacDescription(uint8_t c0, uint8_t c1);
+    // Shortens title and artist (the artist first) at a UTF-8 character boundary until
+    // their lengths add up to at most tagRoom.
+    static void fitTags(const char *title, const char *artist, uint32_t &titleLength,
+                        uint32_t &artistLength);
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One AAC frame of an input, where it lies and how long it plays.
+struct Sample {
+    uint64_t offset;
+    uint32_t size;
+    // In units of the table's timescale.
+    uint32_t duration;
+    // The first of a run of samples stored back to back (a chunk of the input).
+    bool chunkStart;
+};
+
+// The audio a music file is made of, the same for every kind of input.
+struct SampleTable {
+    uint32_t timescale = 0;
+    // The sample description box (stsd) the music file carries.
+    std::vector<uint8_t> description;
+    std::vector<Sample> samples;
+};
