@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionResult.h"
 #include "CountingSink.h"
 #include "MemorySource.h"
 
@@ -10,7 +11,8 @@
 // Converts the input whole and with a cut chosen by its length. Any result outside
 // `allowed` is a fault, and so is output from a conversion that did not succeed.
 template <class Converter>
-void convertTwice(const uint8_t *data, size_t size, std::initializer_list<uint32_t> allowed) {
+void convertTwice(const uint8_t *data, size_t size,
+                  std::initializer_list<ConversionResult> allowed) {
     const uint32_t cutStart = uint32_t(size % 400);
     const struct {
         uint32_t start, end;
@@ -21,11 +23,11 @@ void convertTwice(const uint8_t *data, size_t size, std::initializer_list<uint32
         CountingSink sink;
         Converter converter;
         converter.convert(source, sink, cut.start, cut.end, cut.cut, "Title", "Artist");
-        const uint32_t result = converter.result();
+        const ConversionResult result = converter.result();
         bool known = false;
-        for (uint32_t code : allowed)
+        for (ConversionResult code : allowed)
             known = known || result == code;
-        if (!known || (result != 1 && sink.written != 0))
+        if (!known || (result != ConversionResult::Written && sink.written != 0))
             std::abort();
     }
 }

@@ -9,8 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MemorySource info(data, size);
     FlvConverter reader;
     reader.readInfo(info);
-    if (reader.result() != 1 && reader.result() != 5)
+    if (reader.result() != ConversionResult::Written &&
+        reader.result() != ConversionResult::NotThisFormat)
         std::abort();
-    convertTwice<FlvConverter>(data, size, {1, 4, 5});
+    using R = ConversionResult;
+    convertTwice<FlvConverter>(data, size, {R::Written, R::NoAac, R::NotThisFormat, R::EmptyCut});
     return 0;
 }

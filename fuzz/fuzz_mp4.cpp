@@ -1,7 +1,13 @@
 #include "ConvertTwice.h"
 #include "Mp4Converter.h"
 
+// Reaches the top-level walk with 64-bit sizes, the sample tables with co64, the edit
+// list and the fragment reader. OutputUnwritable stands for audio too long for the music
+// file's 32-bit fields, as the sink itself never fails.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    convertTwice<Mp4Converter>(data, size, {1, 4});
+    using R = ConversionResult;
+    convertTwice<Mp4Converter>(data, size,
+                               {R::Written, R::OutputUnwritable, R::NoAac, R::NotThisFormat,
+                                R::DamagedIndex, R::EmptyCut});
     return 0;
 }

@@ -30,6 +30,14 @@ seed $VIDEO -f lavfi -i sine=sample_rate=48000:duration=1 -map 0:v -map 1:a -c:v
     -c:a aac "$WORK/mp4/video_audio.mp4"
 seed $VIDEO -f lavfi -i sine=sample_rate=22050:duration=1 -c:v mpeg4 -c:a aac \
     -movflags +faststart "$WORK/mp4/faststart.mp4"
+# Movie fragments: after a populated moov, after an empty one, as DASH segments, with an
+# edit list.
+seed $VIDEO -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a aac -movflags frag_keyframe \
+    "$WORK/mp4/fragments.mp4"
+seed -f lavfi -i sine=duration=1 -c:a aac -movflags frag_keyframe+empty_moov "$WORK/mp4/empty_moov.mp4"
+seed -f lavfi -i sine=duration=1 -c:a aac -movflags +dash "$WORK/mp4/dash.mp4"
+seed -itsoffset 1 -f lavfi -i sine=duration=1 -c:a aac "$WORK/mp4/delayed.mp4"
+seed -f lavfi -i sine=duration=1 -c:a aac -f flv "$WORK/flv/audio_only.flv"
 seed $VIDEO -f lavfi -i sine=duration=1 -c:v flv1 -c:a aac "$WORK/flv/aac.flv"
 seed $VIDEO -f lavfi -i sine=sample_rate=48000:duration=1 -ac 1 -c:v flv1 -c:a aac \
     "$WORK/flv/aac48mono.flv"

@@ -5,6 +5,8 @@
 #include "MusicFileWriter.h"
 #include "OutputName.h"
 
+#include <utility>
+
 void FlvConverter::readInfo(const char *path) {
     InputFile input;
     if (!input.open(path)) {
@@ -56,13 +58,10 @@ ConversionResult FlvConverter::prepare(ByteSource &input, uint32_t cutStart, uin
                                        MusicFileParts &parts) {
     if (cut && cutEnd <= cutStart)
         return ConversionResult::ReversedCut;
-    // AAC LC, 44100 Hz, stereo, unless the stream says otherwise.
-    uint8_t c0 = 0x12;
-    uint8_t c1 = 0x10;
-    SampleTable table;
+    FlvStream stream;
     // Cut times are hundredths of a second, tag timestamps milliseconds.
-    switch (FlvParser::collect(input, table.samples, uint64_t(cutStart) * 10, uint64_t(cutEnd) * 10,
-                               cut, c0, c1)) {
+    switch (
+        FlvParser::collect(input, uint64_t(cutStart) * 10, uint64_t(cutEnd) * 10, cut, stream)) {
     case FlvParser::Status::NotFlv:
         return ConversionResult::NotThisFormat;
     case FlvParser::Status::NotAac:
@@ -75,10 +74,14 @@ ConversionResult FlvConverter::prepare(ByteSource &input, uint32_t cutStart, uin
     case FlvParser::Status::AacTaken:
         break;
     }
-    table.timescale = AacConfig::sampleRate(c0, c1);
-    table.description = MusicFileWriter::aacDescription(c0, c1);
-    return MusicFileWriter::write(table, title, artist, MusicFileWriter::Brands::FourWithZero,
-                                  parts)
+    SampleTable table;
+    table.timescale = AacConfig::sampleRate(stream.c0, stream.c1);
+    table.description = MusicFileWriter::aacDescription(stream.c0, stream.c1);
+    table.samples = std::move(stream.frames);
+    const bool named = (title && *title) || (artist && *artist);
+    return MusicFileWriter::write(table, named ? title : stream.title.c_str(),
+                                  named ? artist : stream.artist.c_str(),
+                                  MusicFileWriter::Brands::FourWithZero, parts)
                ? ConversionResult::Written
                : ConversionResult::OutputUnwritable;
 }

@@ -20,7 +20,8 @@ public:
     // information is set.
     void readInfo(const char *path);
     void readInfo(ByteSource &input);
-    // Paths as for readInfo; cut times in hundredths of a second; title and artist UTF-8.
+    // Paths as for readInfo; cut times in hundredths of a second; title and artist UTF-8,
+    // and when both are empty the file's own metadata title and artist are kept.
     // The output never replaces a file: the next free name is taken instead, and
     // outputPath() tells which.
     void convert(const char *inputPath, const char *outputPath, uint32_t cutStart, uint32_t cutEnd,

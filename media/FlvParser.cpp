@@ -13,10 +13,63 @@ constexpr uint32_t tagHeaderSize = 11;
 // Tag header, data, and the previous-tag-size field after it.
 constexpr uint64_t tagOverhead = tagHeaderSize + 4;
 constexpr uint8_t audioTag = 8;
+constexpr uint8_t scriptTag = 18;
+// Script data beyond this is not looked at for tags.
+constexpr uint32_t metadataLimit = 65536;
 constexpr int aacFormat = 10;
 constexpr uint8_t sequenceHeader = 0;
 constexpr uint8_t rawFrame = 1;
 constexpr uint32_t samplesPerFrame = 1024;
+
+// Reads the AMF0 values of a script tag one after another.
+class Amf {
+public:
+    Amf(const uint8_t *data, size_t size) : at_(data), end_(data + size) {}
+    bool string(std::string &text) { return length16(text); }
+    // A value; text is set when it is a string. False at a type not read here.
+    bool value(std::string &text) {
+        if (at_ == end_)
+            return false;
+        text.clear();
+        switch (*at_++) {
+        case 0x00: // number
+            return skip(8);
+        case 0x01: // boolean
+            return skip(1);
+        case 0x02:
+            return length16(text);
+        default:
+            return false;
+        }
+    }
+    bool marker(uint8_t type) {
+        if (at_ == end_ || *at_ != type)
+            return false;
+        ++at_;
+        return true;
+    }
+    bool skip(size_t bytes) {
+        if (size_t(end_ - at_) < bytes)
+            return false;
+        at_ += bytes;
+        return true;
+    }
+
+private:
+    bool length16(std::string &text) {
+        if (end_ - at_ < 2)
+            return false;
+        const size_t length = size_t(at_[0]) << 8 | at_[1];
+        if (!skip(2) || size_t(end_ - at_) < length)
+            return false;
+        text.assign(reinterpret_cast<const char *>(at_), length);
+        at_ += length;
+        return true;
+    }
+
+    const uint8_t *at_;
+    const uint8_t *end_;
+};
 
 bool isAac(const uint8_t *data, uint32_t size) {
     return size > 0 && data[0] >> 4 == aacFormat;
@@ -53,6 +106,27 @@ bool FlvParser::readTag(ByteSource &file, uint64_t offset, Tag &tag) {
         return false;
     std::memcpy(tag.data, head + tagHeaderSize, std::min<uint32_t>(tag.dataSize, 4));
     return true;
+}
+
+void FlvParser::readMetadata(ByteSource &file, const Tag &tag, FlvStream &stream) {
+    std::vector<uint8_t> data(std::min(tag.dataSize, metadataLimit));
+    if (!file.read(tag.offset + tagHeaderSize, data.data(), data.size()))
+        return;
+    Amf amf(data.data(), data.size());
+    std::string name;
+    // "onMetaData", then an ECMA array (with a count) or an object of named values.
+    if (!amf.marker(0x02) || !amf.string(name) || name != "onMetaData")
+        return;
+    if (!(amf.marker(0x08) && amf.skip(4)) && !amf.marker(0x03))
+        return;
+    std::string key;
+    std::string text;
+    while (amf.string(key) && !key.empty() && amf.value(text)) {
+        if (key == "title")
+            stream.title = text;
+        else if (key == "artist")
+            stream.artist = text;
+    }
 }
 
 void FlvParser::decodeAudioByte(uint8_t byte, FlvAudioInfo &info) {
@@ -94,9 +168,8 @@ bool FlvParser::inspect(ByteSource &file, FlvAudioInfo &info) {
     return true;
 }
 
-FlvParser::Status FlvParser::collect(ByteSource &file, std::vector<Sample> &frames,
-                                     uint64_t cutStart, uint64_t cutEnd, bool cut, uint8_t &c0,
-                                     uint8_t &c1) {
+FlvParser::Status FlvParser::collect(ByteSource &file, uint64_t cutStart, uint64_t cutEnd, bool cut,
+                                     FlvStream &stream) {
     const uint64_t start = firstTag(file);
     if (start == 0)
         return Status::NotFlv;
@@ -104,14 +177,16 @@ FlvParser::Status FlvParser::collect(ByteSource &file, std::vector<Sample> &fram
     Tag tag;
     for (uint64_t offset = start; readTag(file, offset, tag);
          offset += tag.dataSize + tagOverhead) {
+        if (tag.type == scriptTag)
+            readMetadata(file, tag, stream);
         if (tag.type != audioTag || tag.dataSize == 0)
             continue;
         const bool inCut = !cut || (cutStart <= tag.timestamp && tag.timestamp <= cutEnd);
         // The configuration holds for every frame, so it is taken wherever it lies.
         if (isAac(tag.data, tag.dataSize) && tag.dataSize >= 2 && tag.data[1] == sequenceHeader) {
             if (tag.dataSize >= 4) {
-                c0 = tag.data[2];
-                c1 = tag.data[3];
+                stream.c0 = tag.data[2];
+                stream.c1 = tag.data[3];
             }
             continue;
         }
@@ -120,7 +195,8 @@ FlvParser::Status FlvParser::collect(ByteSource &file, std::vector<Sample> &fram
         if (!isAac(tag.data, tag.dataSize))
             return Status::NotAac;
         if (tag.dataSize >= 2 && tag.data[1] == rawFrame) {
-            frames.push_back({offset + tagHeaderSize + 2, tag.dataSize - 2, samplesPerFrame, true});
+            stream.frames.push_back(
+                {offset + tagHeaderSize + 2, tag.dataSize - 2, samplesPerFrame, true});
             status = Status::AacTaken;
         }
     }

@@ -4,6 +4,7 @@
 #include "SampleTable.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What an FLV file says about its audio: taken from the first audio tag, and for AAC
@@ -16,6 +17,19 @@ struct FlvAudioInfo {
     int sampleBits = 0;
     // In Hz; 0 when no audio tag was found.
     uint32_t sampleRate = 0;
+};
+
+// The audio an FLV file holds within a cut, and what its metadata says.
+struct FlvStream {
+    // Each frame lasts 1024 samples.
+    std::vector<Sample> frames;
+    // The AudioSpecificConfig: AAC LC, 44100 Hz, stereo unless a sequence header says
+    // otherwise.
+    uint8_t c0 = 0x12;
+    uint8_t c1 = 0x10;
+    // The title and artist of the onMetaData script tag, empty when there are none.
+    std::string title;
+    std::string artist;
 };
 
 // Walks the tags of an FLV file, reading only tag headers and the first bytes of audio
@@ -34,11 +48,10 @@ public:
     // with audio.
     static bool inspect(ByteSource &file, FlvAudioInfo &info);
     // Finds the AAC frames with timestamps from cutStart to cutEnd (milliseconds, both
-    // included; all of them without cut) and appends where each lies to frames, each
-    // lasting 1024 samples. An AAC sequence header sets c0 and c1 wherever it lies. A tag
-    // that reaches past the end of the file ends the walk.
-    static Status collect(ByteSource &file, std::vector<Sample> &frames, uint64_t cutStart,
-                          uint64_t cutEnd, bool cut, uint8_t &c0, uint8_t &c1);
+    // included; all of them without cut). An AAC sequence header sets the configuration
+    // wherever it lies. A tag that reaches past the end of the file ends the walk.
+    static Status collect(ByteSource &file, uint64_t cutStart, uint64_t cutEnd, bool cut,
+                          FlvStream &stream);
     static void decodeAudioByte(uint8_t byte, FlvAudioInfo &info);
 
 private:
@@ -56,4 +69,6 @@ private:
     static uint64_t firstTag(ByteSource &file);
     // False when the tag's header or data reach past the end of the file.
     static bool readTag(ByteSource &file, uint64_t offset, Tag &tag);
+    // Takes title and artist from an onMetaData script tag.
+    static void readMetadata(ByteSource &file, const Tag &tag, FlvStream &stream);
 };

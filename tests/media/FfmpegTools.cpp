@@ -7,7 +7,8 @@
 #include <QStandardPaths>
 
 QString FfmpegTools::missing() {
-    for (const QString &tool : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")})
+    for (const QString &tool :
+         {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("gst-launch-1.0")})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool + " is not installed (sh tools/install-deps.sh installs it)";
     return QString();

@@ -16,11 +16,11 @@ struct Packet {
     bool operator==(const Packet &other) const { return size == other.size && hash == other.hash; }
 };
 
-// Runs Debian's ffmpeg and ffprobe: the tests' inputs are real files and their outputs are
-// read by a real demuxer.
+// Runs Debian's ffmpeg, ffprobe and GStreamer: the tests' inputs are real files and their
+// outputs are read by a real demuxer.
 class FfmpegTools {
 public:
-    // Null when both tools are found, else the reason.
+    // Null when the tools are found, else the reason.
     static QString missing();
     // ffmpeg -v error -y ARGS; an empty text on success, else ffmpeg's complaint.
     static QString make(const QStringList &args);

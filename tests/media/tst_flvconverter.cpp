@@ -63,6 +63,7 @@ private slots:
     void realFiles();
     void rejectedFilesLeaveNoOutput_data();
     void rejectedFilesLeaveNoOutput();
+    void keepsTheInputsTags();
     void tagWalk_data();
     void tagWalk();
     void manyFrames();
@@ -92,6 +93,8 @@ void TestFlvConverter::initTestCase() {
         video + sine + QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", path("mp3.flv")},
         // Audio alone: the header's flags say 4.
         sine + QStringList{"-c:a", "aac", path("audio_only.flv")},
+        sine + QStringList{"-c:a", "aac", "-metadata", "title=Own Title", "-metadata",
+                           "artist=Own Artist", path("tagged.flv")},
         QStringList{"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=8000:duration=4", "-ac",
                     "1", "-c:a", "aac", path("aac8k.flv")},
     };
@@ -228,6 +231,18 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput() {
     QVERIFY(QDir(folder.path()).isEmpty());
 }
 
+// Without a title and an artist from its name, the music file keeps the metadata's.
+void TestFlvConverter::keepsTheInputsTags() {
+    const QString output = path("tagged.m4a");
+    FlvConverter converter;
+    converter.convert(QFile::encodeName(path("tagged.flv")).constData(),
+                      QFile::encodeName(output).constData(), 0, 0, false, "", "");
+    QCOMPARE(converter.result(), R::Written);
+    const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Own Title"));
+    QCOMPARE(tags["artist"].toString(), QString("Own Artist"));
+}
+
 void TestFlvConverter::tagWalk_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<quint32>("cutStart");
@@ -356,9 +371,12 @@ void TestFlvConverter::readsOnlyTagHeadersAndAudio() {
     qint64 audioBytes = 0;
     for (const Packet &packet : audio)
         audioBytes += packet.size;
-    // 100 video frames, the audio frames and a few other tags, 15 bytes of header each.
+    // 100 video frames, the audio frames and a few other tags, 15 bytes of header each,
+    // and the onMetaData tag that ffmpeg writes first, for its title and artist.
+    QCOMPARE(input.at(13), char(18));
+    const qint64 metadata = BoxView::u32(input, 13) & 0xFFFFFF;
     const qint64 tags = 100 + audio.size() + 4;
-    QVERIFY2(qint64(source.bytesRead) <= audioBytes + 15 * tags + 9,
+    QVERIFY2(qint64(source.bytesRead) <= audioBytes + 15 * tags + 9 + metadata,
              qPrintable(QString("read %1 of %2 bytes").arg(source.bytesRead).arg(input.size())));
 }
 
