@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test unit-tests asan-tests fuzz-tests clean
+.PHONY: all build run test unit-tests asan-tests fuzz-tests package-tests clean
 
 all: build
 
@@ -17,7 +17,7 @@ build:
 run: build
 	cd $(BUILD)/bin && ./clipwren
 
-test: unit-tests asan-tests fuzz-tests
+test: unit-tests asan-tests fuzz-tests package-tests
 
 unit-tests: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -39,6 +39,10 @@ asan-tests:
 
 fuzz-tests:
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Builds the Debian package, checks it and starts the unpacked program once.
+package-tests: build
+	sh tools/packaging/check.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

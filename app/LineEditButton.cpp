@@ -1,5 +1,7 @@
 #include "LineEditButton.h"
 
+#include "PictureFile.h"
+
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QStyle>
@@ -10,7 +12,7 @@
 
 LineEditButton::LineEditButton(QWidget *parent) : QLineEdit(parent) {
     clearButton = new QToolButton(this);
-    const QPixmap picture(QStringLiteral("./images/delete.png"));
+    const QPixmap picture(PictureFile::path(QStringLiteral("delete.png")));
     clearButton->setIcon(QIcon(picture));
     // The picture is drawn large so that it stays sharp when shown at a third.
     clearButton->setIconSize(

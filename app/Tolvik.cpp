@@ -1,15 +1,18 @@
 #include "Tolvik.h"
 
+#include "ConverterFile.h"
 #include "ConverterMessages.h"
 #include "CutTime.h"
 #include "DownloadInfoBox.h"
 #include "Downloader.h"
+#include "DropFilter.h"
 #include "FileNameHelper.h"
 #include "FlvConverter.h"
 #include "InfoPageParser.h"
 #include "LineEditButton.h"
 #include "MediaPath.h"
 #include "Mp4Converter.h"
+#include "PictureFile.h"
 #include "Settings.h"
 #include "Ui_Tolvik.h"
 #include "VideoLink.h"
@@ -141,10 +144,14 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
     outputDir = QString();
 
     folderButton = new QToolButton(ui->tab);
-    const QPixmap folder(QStringLiteral("./images/folder.png"));
+    const QPixmap folder(PictureFile::path(QStringLiteral("folder.png")));
     folderButton->setIcon(QIcon(folder));
     folderButton->setIconSize(folder.size() * 2);
-    folderButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    // Reached with the Tab key only; the frame shows where the keyboard is.
+    folderButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 0px; } "
+                       "QToolButton:focus { border: 2px solid palette(highlight); "
+                       "border-radius: 4px; }"));
     folderButton->setGeometry(460, 100, 60, 50);
     folderButton->setCursor(Qt::PointingHandCursor);
     connect(folderButton, &QToolButton::clicked, this, &Tolvik::pbOutputDir);
@@ -159,6 +166,15 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
     separators = new QFrame *[separatorCapacity]();
 
     restoreSettings();
+
+    ui->orderTabKey(leVideoLink, folderButton);
+    connect(leVideoLink, &QLineEdit::returnPressed, ui->pbGet, &QPushButton::click);
+    auto *drops = new DropFilter(this, ui->tabWidget, ui->tab);
+    connect(drops, &DropFilter::fileDropped, this, &Tolvik::openConverterFile);
+    connect(drops, &DropFilter::linkDropped, this, [this](const QString &link) {
+        leVideoLink->setText(link);
+        leVideoLink->setFocus();
+    });
 }
 
 Tolvik::~Tolvik() {
@@ -198,9 +214,28 @@ void Tolvik::on_tabWidget_currentChanged(int index) {
         setFixedSize(flvTabSize);
 }
 
+void Tolvik::openConverterFile(const QString &path) {
+    switch (converterFileOf(path)) {
+    case ConverterFile::Mp4:
+        ui->tabWidget->setCurrentWidget(ui->tab_4);
+        openMp4File(path);
+        return;
+    case ConverterFile::Flv:
+        ui->tabWidget->setCurrentWidget(ui->tab_2);
+        openFlvFile(path);
+        return;
+    case ConverterFile::None:
+        return;
+    }
+}
+
 void Tolvik::on_pBOpenFile_clicked() {
-    inputFile =
-        QFileDialog::getOpenFileName(this, tr("Open a FLV file"), QString(), tr("Files (*.flv)"));
+    openFlvFile(
+        QFileDialog::getOpenFileName(this, tr("Open a FLV file"), QString(), tr("Files (*.flv)")));
+}
+
+void Tolvik::openFlvFile(const QString &path) {
+    inputFile = path;
     ui->lbInfo->setText(tr("Select a FLV file containing AAC audio"));
     ui->pbConvert->setEnabled(true);
 
@@ -247,8 +282,12 @@ void Tolvik::on_cbCutMP4Converter_clicked() {
 }
 
 void Tolvik::on_pBOpenMP4File_clicked() {
-    inputFile =
-        QFileDialog::getOpenFileName(this, tr("Open an MP4 file"), QString(), tr("Files (*.mp4)"));
+    openMp4File(
+        QFileDialog::getOpenFileName(this, tr("Open an MP4 file"), QString(), tr("Files (*.mp4)")));
+}
+
+void Tolvik::openMp4File(const QString &path) {
+    inputFile = path;
     ui->lbInfoMP4Converter->setText(tr("Ready to convert !"));
     ui->pbConvertMP4Converter->setEnabled(true);
     ui->leInputFileMP4Converter->setText(inputFile);

@@ -26,6 +26,9 @@ public:
 
     // The information request for a pasted link; empty when the link names no video.
     QString videoInfoUrl(QString link);
+    // Shows an MP4 or FLV file in its converter tab, ready to convert, as if chosen with
+    // the tab's file dialog; other files are left alone.
+    void openConverterFile(const QString &path);
 
 public slots:
     void on_pBOpenFile_clicked();
@@ -59,6 +62,9 @@ private slots:
     void on_pbConvertMP4Converter_clicked();
 
 private:
+    // What choosing a file with a converter tab's open button does.
+    void openFlvFile(const QString &path);
+    void openMp4File(const QString &path);
     void restoreSettings();
     // What choosing Music or Video does to the rest of the Download tab.
     void applyMusicChoice();

@@ -1,5 +1,7 @@
 #include "Ui_Tolvik.h"
 
+#include "PictureFile.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -42,11 +44,16 @@ QFont calibriNormal(int pointSize) {
     return font;
 }
 
-// One of the two-digit fields of a cut time.
-QLineEdit *timeField(QWidget *parent, const char *name, int x, int y) {
-    auto *field = make<QLineEdit>(parent, name, QRect(x, y, 31, 31));
+// A field of a cut time: minutes and seconds take two digits, milliseconds three in a
+// wider field, so that 500 ms is not cut to 50.
+enum class TimeUnit { MinutesOrSeconds, Milliseconds };
+
+QLineEdit *timeField(QWidget *parent, const char *name, int x, int y,
+                     TimeUnit unit = TimeUnit::MinutesOrSeconds) {
+    const bool ms = unit == TimeUnit::Milliseconds;
+    auto *field = make<QLineEdit>(parent, name, QRect(x, y, ms ? 36 : 31, 31));
     field->setFont(calibri(12));
-    field->setMaxLength(2);
+    field->setMaxLength(ms ? 3 : 2);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return field;
 }
@@ -61,7 +68,7 @@ QLineEdit *readOnlyField(QWidget *parent, const char *name, const QRect &geometr
 QLabel *pictureLabel(QWidget *parent, const char *name, const QRect &geometry, const char *picture,
                      bool scaled) {
     auto *label = make<QLabel>(parent, name, geometry);
-    label->setPixmap(QPixmap(QString::fromLatin1(picture)));
+    label->setPixmap(QPixmap(PictureFile::path(QString::fromLatin1(picture))));
     label->setScaledContents(scaled);
     return label;
 }
@@ -84,7 +91,8 @@ void Ui_Tolvik::setupUi(QWidget *window) {
         window->setObjectName(QStringLiteral("Tolvik"));
     window->resize(549, 634);
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral("images/clipwren.png")), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap(PictureFile::path(QStringLiteral("clipwren.png"))), QIcon::Normal,
+                   QIcon::Off);
     window->setWindowIcon(icon);
 
     tabWidget = make<QTabWidget>(window, "tabWidget", QRect(10, 10, 531, 621));
@@ -111,10 +119,10 @@ void Ui_Tolvik::setupDownloadTab() {
 
     gbStart_2 = make<QGroupBox>(tab, "gbStart_2", QRect(100, 140, 201, 61));
     gbStart_2->setFont(calibri(10));
-    lbStartMs_2 = make<QLabel>(gbStart_2, "lbStartMs_2", QRect(165, 30, 35, 16));
+    lbStartMs_2 = make<QLabel>(gbStart_2, "lbStartMs_2", QRect(169, 30, 32, 16));
     lbStartSec_2 = make<QLabel>(gbStart_2, "lbStartSec_2", QRect(105, 30, 21, 16));
     lbStartMin_2 = make<QLabel>(gbStart_2, "lbStartMin_2", QRect(45, 30, 25, 16));
-    ptStartMs_2 = timeField(gbStart_2, "ptStartMs_2", 130, 20);
+    ptStartMs_2 = timeField(gbStart_2, "ptStartMs_2", 130, 20, TimeUnit::Milliseconds);
     ptStartMin_2 = timeField(gbStart_2, "ptStartMin_2", 10, 20);
     ptStartMin_2->setLayoutDirection(Qt::LeftToRight);
     ptStartSec_2 = timeField(gbStart_2, "ptStartSec_2", 71, 20);
@@ -123,8 +131,8 @@ void Ui_Tolvik::setupDownloadTab() {
     gbStop_2->setFont(calibri(10));
     lbStopSec_2 = make<QLabel>(gbStop_2, "lbStopSec_2", QRect(105, 30, 21, 16));
     lbStopMin_2 = make<QLabel>(gbStop_2, "lbStopMin_2", QRect(45, 30, 25, 16));
-    lbStopMs_2 = make<QLabel>(gbStop_2, "lbStopMs_2", QRect(165, 30, 35, 16));
-    ptStopMs_2 = timeField(gbStop_2, "ptStopMs_2", 130, 20);
+    lbStopMs_2 = make<QLabel>(gbStop_2, "lbStopMs_2", QRect(169, 30, 32, 16));
+    ptStopMs_2 = timeField(gbStop_2, "ptStopMs_2", 130, 20, TimeUnit::Milliseconds);
     ptStopMin_2 = timeField(gbStop_2, "ptStopMin_2", 10, 20);
     ptStopSec_2 = timeField(gbStop_2, "ptStopSec_2", 71, 20);
 
@@ -153,9 +161,8 @@ void Ui_Tolvik::setupDownloadTab() {
     scrollAreaDownloads->setWidget(scrollAreaWidgetContents);
 
     pushButton = make<QPushButton>(tab, "pushButton", QRect(10, 565, 211, 23));
-    lblmusicimg =
-        pictureLabel(tab, "lblmusicimg", QRect(310, 82, 41, 31), "images/music.png", true);
-    label = pictureLabel(tab, "label", QRect(160, 82, 31, 31), "images/video.png", true);
+    lblmusicimg = pictureLabel(tab, "lblmusicimg", QRect(310, 82, 41, 31), "music.png", true);
+    label = pictureLabel(tab, "label", QRect(160, 82, 31, 31), "video.png", true);
 
     tabWidget->addTab(tab, QString());
 }
@@ -170,17 +177,17 @@ void Ui_Tolvik::setupMp4Tab() {
     gbStop_3 = make<QGroupBox>(gbCutMP4Converter, "gbStop_3", QRect(10, 90, 211, 61));
     lbStopSec_3 = make<QLabel>(gbStop_3, "lbStopSec_3", QRect(110, 30, 21, 16));
     lbStopMin_3 = make<QLabel>(gbStop_3, "lbStopMin_3", QRect(45, 30, 25, 16));
-    lbStopMs_3 = make<QLabel>(gbStop_3, "lbStopMs_3", QRect(170, 30, 31, 16));
-    ptStopMs_3 = timeField(gbStop_3, "ptStopMs_3", 135, 20);
+    lbStopMs_3 = make<QLabel>(gbStop_3, "lbStopMs_3", QRect(174, 30, 31, 16));
+    ptStopMs_3 = timeField(gbStop_3, "ptStopMs_3", 135, 20, TimeUnit::Milliseconds);
     ptStopMin_3 = timeField(gbStop_3, "ptStopMin_3", 10, 20);
     ptStopSec_3 = timeField(gbStop_3, "ptStopSec_3", 75, 20);
     gbStart_3 = make<QGroupBox>(gbCutMP4Converter, "gbStart_3", QRect(10, 20, 211, 61));
-    lbStartMs_3 = make<QLabel>(gbStart_3, "lbStartMs_3", QRect(170, 30, 31, 16));
+    lbStartMs_3 = make<QLabel>(gbStart_3, "lbStartMs_3", QRect(174, 30, 31, 16));
     lbStartSec_3 = make<QLabel>(gbStart_3, "lbStartSec_3", QRect(110, 30, 21, 16));
     lbStartMin_3 = make<QLabel>(gbStart_3, "lbStartMin_3", QRect(45, 30, 25, 16));
     ptStartMin_3 = timeField(gbStart_3, "ptStartMin_3", 10, 20);
     ptStartSec_3 = timeField(gbStart_3, "ptStartSec_3", 75, 20);
-    ptStartMs_3 = timeField(gbStart_3, "ptStartMs_3", 135, 20);
+    ptStartMs_3 = timeField(gbStart_3, "ptStartMs_3", 135, 20, TimeUnit::Milliseconds);
 
     lbInfoMP4Converter = make<QLabel>(tab_4, "lbInfoMP4Converter", QRect(120, 10, 371, 21));
     lbInfoMP4Converter->setFont(calibriNormal(12));
@@ -210,17 +217,17 @@ void Ui_Tolvik::setupFlvTab() {
     gbStop = make<QGroupBox>(gbCut, "gbStop", QRect(10, 90, 211, 61));
     lbStopSec = make<QLabel>(gbStop, "lbStopSec", QRect(110, 30, 21, 16));
     lbStopMin = make<QLabel>(gbStop, "lbStopMin", QRect(45, 30, 25, 16));
-    lbStopMs = make<QLabel>(gbStop, "lbStopMs", QRect(170, 30, 31, 16));
-    ptStopMs = timeField(gbStop, "ptStopMs", 135, 20);
+    lbStopMs = make<QLabel>(gbStop, "lbStopMs", QRect(174, 30, 31, 16));
+    ptStopMs = timeField(gbStop, "ptStopMs", 135, 20, TimeUnit::Milliseconds);
     ptStopMin = timeField(gbStop, "ptStopMin", 10, 20);
     ptStopSec = timeField(gbStop, "ptStopSec", 75, 20);
     gbStart = make<QGroupBox>(gbCut, "gbStart", QRect(10, 20, 211, 61));
-    lbStartMs = make<QLabel>(gbStart, "lbStartMs", QRect(170, 30, 31, 16));
+    lbStartMs = make<QLabel>(gbStart, "lbStartMs", QRect(174, 30, 31, 16));
     lbStartSec = make<QLabel>(gbStart, "lbStartSec", QRect(110, 30, 21, 16));
     lbStartMin = make<QLabel>(gbStart, "lbStartMin", QRect(45, 30, 25, 16));
     ptStartMin = timeField(gbStart, "ptStartMin", 10, 20);
     ptStartSec = timeField(gbStart, "ptStartSec", 75, 20);
-    ptStartMs = timeField(gbStart, "ptStartMs", 135, 20);
+    ptStartMs = timeField(gbStart, "ptStartMs", 135, 20, TimeUnit::Milliseconds);
 
     pbConvert = make<QPushButton>(tab_2, "pbConvert", QRect(10, 380, 511, 31));
     pbConvert->setFont(sized(10));
@@ -252,17 +259,33 @@ void Ui_Tolvik::setupInfoTab() {
     tab_3->setObjectName(QStringLiteral("tab_3"));
 
     lblAuthor = richLabel(tab_3, "lblAuthor", QRect(30, 310, 441, 41), 12);
-    label_2 =
-        pictureLabel(tab_3, "label_2", QRect(10, 50, 491, 101), "images/clipwren_info.png", true);
+    label_2 = pictureLabel(tab_3, "label_2", QRect(10, 50, 491, 101), "clipwren_info.png", true);
     lbWeb_2 = make<QLabel>(tab_3, "lbWeb_2", QRect(50, 175, 181, 20));
     lbWeb_2->setOpenExternalLinks(false);
     lblVersion = richLabel(tab_3, "lblVersion", QRect(30, 330, 441, 41), 12);
     lblProgInfo = richLabel(tab_3, "lblProgInfo", QRect(20, 210, 381, 71), 14);
     lblProgInfo->setWordWrap(true);
-    lblHome_2 =
-        pictureLabel(tab_3, "lblHome_2", QRect(20, 170, 31, 31), "images/internet.png", false);
+    lblHome_2 = pictureLabel(tab_3, "lblHome_2", QRect(20, 170, 31, 31), "internet.png", false);
 
     tabWidget->addTab(tab_3, QString());
+}
+
+void Ui_Tolvik::orderTabKey(QWidget *linkField, QWidget *folderButton) {
+    // Widgets of hidden pages and disabled ones are passed over by the key.
+    const std::initializer_list<QWidget *> order = {
+        tabWidget,
+        // Download
+        linkField, rbVideo, rbAudio, leOutputDir, folderButton, cbCut2, ptStartMin_2, ptStartSec_2,
+        ptStartMs_2, ptStopMin_2, ptStopSec_2, ptStopMs_2, cbKeep, pbGet, scrollAreaDownloads,
+        pushButton,
+        // (Re)convert MP4
+        pBOpenMP4File, leInputFileMP4Converter, cbCutMP4Converter, ptStartMin_3, ptStartSec_3,
+        ptStartMs_3, ptStopMin_3, ptStopSec_3, ptStopMs_3, pbConvertMP4Converter,
+        // Convert FLV
+        pBOpenFile, leFile, leSoundformat, leSampleSize, leSampleRate, cbCut, ptStartMin,
+        ptStartSec, ptStartMs, ptStopMin, ptStopSec, ptStopMs, pbConvert};
+    for (auto widget = order.begin(); widget + 1 != order.end(); ++widget)
+        QWidget::setTabOrder(*widget, *(widget + 1));
 }
 
 void Ui_Tolvik::retranslateUi(QWidget *window) {

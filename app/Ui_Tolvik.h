@@ -112,6 +112,9 @@ public:
     // connects the window's on_<object>_<signal> slots by name.
     void setupUi(QWidget *window);
     void retranslateUi(QWidget *window);
+    // The Tab key follows the screen, top to bottom and left to right on each page; the
+    // link field and the folder button are the window's own additions to the Download page.
+    void orderTabKey(QWidget *linkField, QWidget *folderButton);
 
 private:
     void setupDownloadTab();

@@ -1,5 +1,6 @@
 #include "DownloadInfoBox.h"
 
+#include "PictureFile.h"
 #include "RetryPlan.h"
 
 #include <QFont>
@@ -34,7 +35,7 @@ DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title, int slot)
     cancelbutton->setGeometry(5, 75, 100, 20);
     cancelbutton->setFont(font);
     iconlabel = makeLabel(this, "iconlabel", QRect(5, 0, 25, 25));
-    iconlabel->setPixmap(QPixmap("./images/download.png"));
+    iconlabel->setPixmap(QPixmap(PictureFile::path("download.png")));
     iconlabel->setScaledContents(true);
     timer.start();
     connect(cancelbutton, &QPushButton::clicked, this, &DownloadInfoBox::cancelslot);
@@ -59,9 +60,9 @@ void DownloadInfoBox::setstate(int state) {
         text.prepend(names[state]);
 
     if (state == 3)
-        iconlabel->setPixmap(QPixmap("./images/ok.png"));
+        iconlabel->setPixmap(QPixmap(PictureFile::path("ok.png")));
     else if (state >= 4 && state <= 6)
-        iconlabel->setPixmap(QPixmap("./images/failed.png"));
+        iconlabel->setPixmap(QPixmap(PictureFile::path("failed.png")));
     titlelabel->setText(text);
 }
 
@@ -90,8 +91,11 @@ QString DownloadInfoBox::sizetext(qint64 bytes) {
         return QString::number(bytes) + " bytes";
     if (bytes < 1000000)
         return QString::number(bytes / 1000) + " KB";
-    if (bytes < 1000000000)
+    // Two significant digits would read "2.5e+02 MB" from 99.5 MB on: whole megabytes there.
+    if (bytes < 99500000)
         return QString::number(bytes / 1e6, 'g', 2) + " MB";
+    if (bytes < 1000000000)
+        return QString::number(qMax<qint64>(bytes / 1000000, 100)) + " MB";
     return QString::number(bytes / 1e9, 'g', 2) + " GB";
 }
 

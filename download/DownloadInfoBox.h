@@ -31,7 +31,7 @@ public:
 
     // The progress text as updateprogress shows it after elapsedMs on the timer.
     static QString progresstext(qint64 bytesRead, qint64 totalBytes, qint64 elapsedMs);
-    // "999 bytes", "1 KB", "3.4 MB", "1 GB" (decimal units).
+    // "999 bytes", "1 KB", "3.4 MB", "250 MB", "1 GB" (decimal units).
     static QString sizetext(qint64 bytes);
     // Whole units: "999 bytes/s", "1 KB/s", "1 MB/s".
     static QString speedtext(qint64 bytesPerSecond);

@@ -3,7 +3,8 @@
 # Only missing packages are installed, so a second run costs nothing.
 set -e
 PACKAGES="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools \
-  ffmpeg clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core fonts-crosextra-carlito"
+  ffmpeg clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core fonts-crosextra-carlito \
+  file help2man desktop-file-utils appstream"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

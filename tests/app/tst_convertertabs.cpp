@@ -274,6 +274,9 @@ void ConverterTabsTest::mp4Convert_data() {
     QTest::newRow("whole") << "song.mp4" << whole << song << none << none;
     QTest::newRow("1:00.000 to 2:00.000")
         << "song.mp4" << QStringList{"1", "0", "0", "2", "0", "0"} << song << none << none;
+    // Three typed digits of milliseconds: 1:05.5 to 1:30.25, not 1:05.05 to 1:30.02.
+    QTest::newRow("1:05.500 to 1:30.250")
+        << "song.mp4" << QStringList{"1", "5", "500", "1", "30", "250"} << song << none << none;
     QTest::newRow("stop before start keeps all")
         << "song.mp4" << QStringList{"2", "0", "0", "1", "0", "0"} << song << none << none;
     QTest::newRow("tags from the name")
@@ -403,6 +406,9 @@ void ConverterTabsTest::flvOpenAndConvert_data() {
     QTest::newRow("AAC, cut 0:01.000 to 0:02.000")
         << aacFlv << clip << QStringList{"0", "1", "0", "0", "2", "0"} << aac << ready << success
         << none << none;
+    QTest::newRow("AAC, cut 0:00.500 to 0:02.750")
+        << aacFlv << clip << QStringList{"0", "0", "500", "0", "2", "750"} << aac << ready
+        << success << none << none;
     QTest::newRow("non-Latin letters, tags")
         << aacFlv << QString("Гурт - Пісня 歌.flv") << whole << aac << ready << success
         << QString("Гурт") << QString("Пісня 歌");

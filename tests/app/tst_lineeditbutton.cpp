@@ -2,6 +2,7 @@
 #include "OffscreenMain.h"
 #include "WorkingFolder.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QToolButton>
@@ -21,7 +22,7 @@ private slots:
     void buttonPosition();
     void textStopsShortOfButton();
     void pictureShownAtAThird();
-    void missingPictureStillClears();
+    void builtInPictureWithoutImagesFolder();
 
 private:
     static QToolButton *clearButtonOf(LineEditButton &field);
@@ -91,9 +92,12 @@ void LineEditButtonTest::buttonPosition() {
     QToolButton *button = clearButtonOf(field);
     const QSize hint = button->sizeHint();
     const int fw = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    // Right end inside the frame, centred vertically.
+    // Right end inside the frame, centred vertically. The field never gets lower than the
+    // button needs, so a flat size grows to that.
+    QCOMPARE(field.width(), size.width());
+    QCOMPARE(field.height(), qMax(size.height(), field.minimumHeight()));
     QCOMPARE(button->pos(),
-             QPoint(size.width() - 1 - fw - hint.width(), (size.height() - hint.height()) / 2));
+             QPoint(field.width() - 1 - fw - hint.width(), (field.height() - hint.height()) / 2));
 }
 
 void LineEditButtonTest::textStopsShortOfButton() {
@@ -119,11 +123,12 @@ void LineEditButtonTest::pictureShownAtAThird() {
     QCOMPARE(button->iconSize(), QSize(16, 16));
 }
 
-void LineEditButtonTest::missingPictureStillClears() {
+void LineEditButtonTest::builtInPictureWithoutImagesFolder() {
+    QVERIFY(!QFileInfo::exists(QStringLiteral("images")));
     LineEditButton field;
     QToolButton *button = clearButtonOf(field);
-    QVERIFY(button->icon().isNull());
-    QCOMPARE(button->iconSize(), QSize(0, 0));
+    QVERIFY(!button->icon().isNull());
+    QCOMPARE(button->iconSize(), QSize(16, 16));
     field.show();
     field.setText(QStringLiteral("x"));
     QTest::mouseClick(button, Qt::LeftButton);

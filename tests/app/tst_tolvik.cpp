@@ -5,11 +5,16 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -71,8 +76,8 @@ private slots:
     void creationOrder();
     void tabSizes_data();
     void tabSizes();
-    void pictures();
-    void missingPictures();
+    void builtInPictures();
+    void localPictureWins();
 
     void missingSettingsCreated();
     void settingsRestore_data();
@@ -213,6 +218,7 @@ void TolvikTest::timeFields_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("digits");
 
     const struct {
         const char *name;
@@ -230,9 +236,12 @@ void TolvikTest::timeFields_data() {
         {"ptStopSec", "gbStop", {75, 20}, "0"},       {"ptStartMin", "gbStart", {10, 20}, "0"},
         {"ptStartSec", "gbStart", {75, 20}, "0"},     {"ptStartMs", "gbStart", {135, 20}, "0"},
     };
-    for (const auto &f : fields)
-        QTest::newRow(f.name) << QString::fromLatin1(f.name) << QString::fromLatin1(f.parent)
-                              << f.position << QString::fromLatin1(f.text);
+    // Milliseconds take three digits, minutes and seconds two.
+    for (const auto &f : fields) {
+        const QString name = QString::fromLatin1(f.name);
+        QTest::newRow(f.name) << name << QString::fromLatin1(f.parent) << f.position
+                              << QString::fromLatin1(f.text) << (name.contains("Ms") ? 3 : 2);
+    }
 }
 
 void TolvikTest::timeFields() {
@@ -240,21 +249,32 @@ void TolvikTest::timeFields() {
     QFETCH(QString, parent);
     QFETCH(QPoint, position);
     QFETCH(QString, text);
+    QFETCH(int, digits);
     makeWindow();
 
     auto *field = window->findChild<QLineEdit *>(name);
     QVERIFY(field);
     QCOMPARE(field->parentWidget()->objectName(), parent);
-    QCOMPARE(field->geometry(), QRect(position, QSize(31, 31)));
+    QCOMPARE(field->geometry(), QRect(position, QSize(digits == 3 ? 36 : 31, 31)));
     QCOMPARE(field->text(), text);
-    QCOMPARE(field->maxLength(), 2);
+    QCOMPARE(field->maxLength(), digits);
     QCOMPARE(field->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     QCOMPARE(field->font().family(), QStringLiteral("Calibri"));
     QCOMPARE(field->font().pointSize(), 12);
 
-    // A third digit is refused, whether typed or set.
-    field->setText(QStringLiteral("123"));
-    QCOMPARE(field->text(), QStringLiteral("12"));
+    // One digit more is refused, whether typed or set.
+    field->setText(QStringLiteral("1234"));
+    QCOMPARE(field->text(), QStringLiteral("1234").left(digits));
+
+    // The widest number fits: no digit scrolls out of sight.
+    const QString widest(digits, QLatin1Char('8'));
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    // Beside the text a line edit keeps two pixels on either side, the cursor and one more.
+    QVERIFY(field->fontMetrics().horizontalAdvance(widest) + 6 <= contents.width());
 }
 
 void TolvikTest::captions_data() {
@@ -343,7 +363,7 @@ void TolvikTest::captions() {
     QCOMPARE(captionOf(widget), caption);
 }
 
-// Creation order is the stacking and the Tab-key order of each page.
+// Creation order is the stacking order of each page.
 void TolvikTest::creationOrder_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("children");
@@ -437,32 +457,55 @@ void TolvikTest::tabSizes() {
     QCOMPARE(window->maximumSize(), QSize(545, 635));
 }
 
-void TolvikTest::pictures() {
-    WorkingFolder::addPictures();
+// Started from a folder without "images", the window shows the pictures built into it.
+void TolvikTest::builtInPictures() {
+    QVERIFY(!QFileInfo::exists(QStringLiteral("images")));
     makeWindow();
     QVERIFY(!window->windowIcon().isNull());
-    for (const char *label : {"lblmusicimg", "label", "label_2", "lblHome_2"})
-        QVERIFY2(!child<QLabel>(label)->pixmap().isNull(), label);
+    const struct {
+        const char *label;
+        const char *picture;
+    } labels[] = {{"lblmusicimg", "music.png"},
+                  {"label", "video.png"},
+                  {"label_2", "clipwren_info.png"},
+                  {"lblHome_2", "internet.png"}};
+    for (const auto &[label, picture] : labels) {
+        const QPixmap shown = child<QLabel>(label)->pixmap();
+        QVERIFY2(!shown.isNull(), label);
+        QCOMPARE(shown.toImage(), QPixmap(QStringLiteral(":/images/") + picture).toImage());
+    }
     for (const char *scaled : {"lblmusicimg", "label", "label_2"})
         QVERIFY2(child<QLabel>(scaled)->hasScaledContents(), scaled);
     QVERIFY(!child<QLabel>("lblHome_2")->hasScaledContents());
 
     auto *folderButton =
         child<QWidget>("tab")->findChild<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
-    const QPixmap folderPicture(QStringLiteral("images/folder.png"));
+    const QPixmap folderPicture(QStringLiteral(":/images/folder.png"));
     QVERIFY(!folderPicture.isNull());
+    QVERIFY(!folderButton->icon().isNull());
     QCOMPARE(folderButton->iconSize(), folderPicture.size() * 2);
 }
 
-void TolvikTest::missingPictures() {
+// A picture in "images" below the working folder replaces the built-in one.
+void TolvikTest::localPictureWins() {
+    QVERIFY(QDir().mkdir(QStringLiteral("images")));
+    QImage music(7, 5, QImage::Format_RGB32);
+    music.fill(Qt::magenta);
+    QVERIFY(music.save(QStringLiteral("images/music.png")));
+    QImage folder(9, 11, QImage::Format_RGB32);
+    folder.fill(Qt::cyan);
+    QVERIFY(folder.save(QStringLiteral("images/folder.png")));
     makeWindow();
-    QVERIFY(window->windowIcon().isNull());
-    for (const char *label : {"lblmusicimg", "label", "label_2", "lblHome_2"})
-        QVERIFY2(child<QLabel>(label)->pixmap().isNull(), label);
+
+    const QImage shown = child<QLabel>("lblmusicimg")->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(7, 5));
+    QCOMPARE(QColor(shown.pixel(3, 2)), QColor(Qt::magenta));
     auto *folderButton =
         child<QWidget>("tab")->findChild<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY(folderButton->icon().isNull());
-    QCOMPARE(folderButton->iconSize(), QSize(0, 0));
+    QCOMPARE(folderButton->iconSize(), QSize(18, 22));
+    // The others still come from the program.
+    QCOMPARE(child<QLabel>("label")->pixmap().toImage(),
+             QPixmap(QStringLiteral(":/images/video.png")).toImage());
 }
 
 void TolvikTest::missingSettingsCreated() {

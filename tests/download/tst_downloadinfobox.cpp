@@ -66,8 +66,14 @@ private slots:
         QTest::newRow("1 000 000") << qint64(1000000) << "1 MB";
         QTest::newRow("3 400 000") << qint64(3400000) << "3.4 MB";
         QTest::newRow("12 345 678") << qint64(12345678) << "12 MB";
-        QTest::newRow("250 000 000") << qint64(250000000) << "2.5e+02 MB";
-        QTest::newRow("999 999 999") << qint64(999999999) << "1e+03 MB";
+        QTest::newRow("99 499 999") << qint64(99499999) << "99 MB";
+        // Where two significant digits would need an exponent: whole megabytes.
+        QTest::newRow("99 500 000") << qint64(99500000) << "100 MB";
+        QTest::newRow("100 000 000") << qint64(100000000) << "100 MB";
+        QTest::newRow("100 999 999") << qint64(100999999) << "100 MB";
+        QTest::newRow("215 000 000") << qint64(215000000) << "215 MB";
+        QTest::newRow("250 000 000") << qint64(250000000) << "250 MB";
+        QTest::newRow("999 999 999") << qint64(999999999) << "999 MB";
         QTest::newRow("1 000 000 000") << qint64(1000000000) << "1 GB";
         QTest::newRow("5 GB") << qint64(5000000000) << "5 GB";
     }
@@ -255,16 +261,19 @@ private slots:
         QCOMPARE(text(box, "titlelabel"), QString("Downloading - other"));
     }
 
-    void missingPicturesLeaveIconBlank() {
+    // Started where there is no images folder, the entry shows the program's own pictures.
+    void builtInPicturesWithoutImagesFolder() {
         QTemporaryDir empty;
         QVERIFY(QDir::setCurrent(empty.path()));
         DownloadInfoBox box(nullptr, "song.mp4", 0);
-        const QRgb start = iconColour(box);
-        box.setstate(3);
-        const QRgb done = iconColour(box);
+        const QImage start = box.findChild<QLabel *>("iconlabel")->pixmap().toImage();
+        box.setstate(5);
+        const QImage failed = box.findChild<QLabel *>("iconlabel")->pixmap().toImage();
         QVERIFY(QDir::setCurrent(workDir.path()));
-        QCOMPARE(start, QRgb(0));
-        QCOMPARE(done, QRgb(0));
+        QVERIFY(!start.isNull());
+        QCOMPARE(start, QPixmap(":/images/download.png").toImage());
+        QCOMPARE(failed, QPixmap(":/images/failed.png").toImage());
+        QVERIFY(start != failed);
     }
 
     void layout_data() {
