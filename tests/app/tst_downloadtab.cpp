@@ -250,7 +250,7 @@ void DownloadTabTest::videoJob() {
     tab->widget<QRadioButton>("rbVideo")->click();
     offer("vid2", "Clip", source());
 
-    QCOMPARE(runJob("https://youtu.be/watch?v=vid2").last(), QString("Done - Clip"));
+    QCOMPARE(runJob("https://youtu.be/vid2").last(), QString("Done - Clip"));
     QCOMPARE(leftFiles(), QStringList({"Clip.mp4"}));
     QCOMPARE(fileBytes("Clip.mp4"), fileBytes(sourceMp4));
     // The video request takes the better format, 37.
