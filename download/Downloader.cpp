@@ -253,7 +253,9 @@ void Downloader::answer(int slot) {
     if (s.answered) {
         // A second head for one request: the manager has sent it again on its own after a cut,
         // and the body would start over behind what is already written.
-        attemptFailed(slot, {QStringLiteral("connection reset"), true, QByteArray()});
+        attemptFailed(
+            slot, {s.bodyWanted ? QStringLiteral("cut short") : QStringLiteral("connection reset"),
+                   true, QByteArray()});
         return;
     }
     s.answered = true;
@@ -337,6 +339,9 @@ void Downloader::downloaddone(int slot) {
         return;
     }
     if (s.expectedEnd >= 0 && s.written != s.expectedEnd) {
+        // More than announced means the file holds something else: the next try starts over.
+        if (s.written > s.expectedEnd)
+            s.resumable = false;
         attemptFailed(slot, {QStringLiteral("cut short"), true, QByteArray()});
         return;
     }

@@ -614,7 +614,7 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<int>("reported");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<QByteArray>("secondRange"); // Range header of the second request
+        QTest::addColumn<QByteArray>("lastRange"); // Range header of the last request
         QTest::addColumn<QString>("reason");
         QTest::newRow("503 once") << QByteArray("/flaky503") << 1 << 2 << QByteArray() << QString();
         QTest::newRow("408 once") << QByteArray("/flaky408") << 1 << 2 << QByteArray() << QString();
@@ -641,7 +641,7 @@ private slots:
         QFETCH(QByteArray, path);
         QFETCH(int, reported);
         QFETCH(int, requests);
-        QFETCH(QByteArray, secondRange);
+        QFETCH(QByteArray, lastRange);
         QFETCH(QString, reason);
         const QByteArray body = TestHttpServer::standardBody();
 
@@ -667,10 +667,14 @@ private slots:
             for (qsizetype i = before; i < server.requests().size(); ++i)
                 if (server.requests()[i].path == path)
                     sent.append(server.requests()[i]);
-            QCOMPARE(sent.size(), requests);
-            QCOMPARE(sent[0].header("Range"), QByteArray());
-            if (requests > 1)
-                QCOMPARE(sent[1].header("Range"), secondRange);
+            // When a connection drops, the manager may send the same request again by itself
+            // before the failure reaches us: the server can see more than our attempts.
+            if (path.startsWith("/cut"))
+                QVERIFY(sent.size() >= requests);
+            else
+                QCOMPARE(sent.size(), requests);
+            QCOMPARE(sent.first().header("Range"), QByteArray());
+            QCOMPARE(sent.last().header("Range"), lastRange);
             QCOMPARE(rec.retries.size(), requests - 1);
             for (int i = 0; i < rec.retries.size(); ++i) {
                 QCOMPARE(rec.retries[i].slot, slot);
