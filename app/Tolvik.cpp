@@ -3,15 +3,12 @@
 #include "ConverterFile.h"
 #include "ConverterMessages.h"
 #include "CutTime.h"
-#include "DownloadInfoBox.h"
+#include "DownloadJobs.h"
 #include "Downloader.h"
 #include "DropFilter.h"
-#include "FileNameHelper.h"
 #include "FlvConverter.h"
-#include "InfoPageParser.h"
 #include "LineEditButton.h"
 #include "MediaPath.h"
-#include "Mp4Converter.h"
 #include "MusicConversion.h"
 #include "PictureFile.h"
 #include "Settings.h"
@@ -19,23 +16,20 @@
 #include "VideoLink.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
-#include <QFrame>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QScrollArea>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QToolButton>
-#include <QVBoxLayout>
 
-#include <algorithm>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -74,41 +68,10 @@ std::optional<MusicConversion::Cut> conversionCut(const Cut &cut) {
     return MusicConversion::Cut{cut.start, cut.end};
 }
 
-// Each entry takes this much of the list's height.
-const int entryHeight = 120;
-const int listWidth = 491;
-
-// The information page of a job is saved as "data.txt" or a numbered variant; its entry
-// shows no title. Only the file name counts: a video or a folder called "Data" keeps it.
-bool isPageFile(const QString &path) {
-    static const QRegularExpression pageFile(QStringLiteral("^data(\\(\\d+\\))?\\.txt$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const qsizetype nameStart =
-        qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
-    return pageFile.match(QStringView(path).mid(nameStart)).hasMatch();
-}
-
-void finishEntry(DownloadInfoBox *entry, int state) {
-    if (!entry)
-        return;
-    entry->setstate(state);
-    entry->clearstatus();
-    entry->disablecancel();
-}
-
 } // namespace
 
-Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
-    ui = new Ui_Tolvik;
+Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik>()) {
     ui->setupUi(this);
-
-    listLayout = new QVBoxLayout;
-    listWidget = new QWidget;
-    listWidget->setLayout(listLayout);
-    ui->scrollAreaDownloads->setWidgetResizable(false);
-    ui->scrollAreaDownloads->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui->scrollAreaDownloads->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui->scrollAreaDownloads->setWidget(listWidget);
 
     leVideoLink = new LineEditButton(ui->tab);
     leVideoLink->setObjectName(QStringLiteral("leVideoLink"));
@@ -123,7 +86,8 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
 
     ui->leOutputDir->setPlaceholderText(tr("No folder selected - Using current directory"));
 
-    downloader = new Downloader;
+    downloader = std::make_unique<Downloader>();
+    jobs = new DownloadJobs(*downloader, *ui->scrollAreaDownloads, this);
 
     downloadTabSize = QSize(545, 635);
     flvTabSize = QSize(545, 450);
@@ -135,7 +99,6 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
     ui->gbStart_2->setEnabled(false);
     ui->gbStop_2->setEnabled(false);
 
-    entries = nullptr;
     outputDir = QString();
 
     folderButton = new QToolButton(ui->tab);
@@ -150,15 +113,13 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
     folderButton->setGeometry(460, 100, 60, 50);
     folderButton->setCursor(Qt::PointingHandCursor);
     connect(folderButton, &QToolButton::clicked, this, &Tolvik::pbOutputDir);
+    connect(jobs, &DownloadJobs::pageEnded, folderButton,
+            [this] { folderButton->setEnabled(true); });
 
     const std::initializer_list<QWidget *> clickables = {
         ui->cbCut2, ui->cbCutMP4Converter, ui->cbKeep, ui->pbGet, ui->rbAudio, ui->rbVideo};
     for (QWidget *clickable : clickables)
         clickable->setCursor(Qt::PointingHandCursor);
-
-    separatorCapacity = 20;
-    separatorCount = 0;
-    separators = new QFrame *[separatorCapacity]();
 
     restoreSettings();
 
@@ -173,27 +134,9 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent) {
 }
 
 Tolvik::~Tolvik() {
-    while (entries) {
-        DownloadInfoBox *entry = entries;
-        entries = entry->next;
-        delete entry;
-    }
-    delete ui;
-    ui = nullptr;
-    // Downloads still in flight end here without a report.
-    delete downloader;
-    downloader = nullptr;
-    delete leVideoLink;
-    leVideoLink = nullptr;
-    delete folderButton;
-    folderButton = nullptr;
-    // The lines themselves belong to listWidget.
-    delete[] separators;
-    separators = nullptr;
-    delete listLayout;
-    listLayout = nullptr;
-    delete listWidget;
-    listWidget = nullptr;
+    // Downloads still in flight end here without a report and leave no partial file; only
+    // then do the jobs, Qt children of the window, let go of their files.
+    downloader.reset();
 }
 
 QString Tolvik::videoInfoUrl(QString link) {
@@ -344,26 +287,24 @@ void Tolvik::warn(const QString &text) {
 }
 
 void Tolvik::on_pbGet_clicked() {
-    QString text = leVideoLink->text();
-    if (text.isEmpty()) {
+    const QString link = leVideoLink->text();
+    if (link.isEmpty()) {
         warn(tr("Link field is empty!"));
         return;
     }
-    if (!text.contains(QLatin1String("youtu"))) {
+    if (!link.contains(QLatin1String("youtu"))) {
         warn(tr("Enter a youtube video URL!"));
         return;
     }
-    text = videoInfoUrl(text);
-    leVideoLink->setText(QString());
     ui->pbGet->setEnabled(false);
     folderButton->setEnabled(false);
 
-    const QUrl url(text);
-    QString pagePath = outputDir + QLatin1String("data.txt");
-    FileNameHelper().makeOutputName(pagePath, false);
-    auto page = std::make_unique<QFile>(pagePath);
+    DownloadJobs::Request request;
+    request.pageUrl = QUrl(videoInfoUrl(link));
+    request.videoId = VideoLink::videoId(link);
+    request.outputDir = outputDir;
     connectDownloader();
-    const bool getvideo = ui->rbVideo->isChecked();
+    request.getvideo = ui->rbVideo->isChecked();
     Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
 
     const bool cutWanted = ui->cbCut2->isChecked();
@@ -375,23 +316,51 @@ void Tolvik::on_pbGet_clicked() {
     const std::optional<Cut> cut =
         readCut(cutWanted, {ui->ptStartMin_2, ui->ptStartSec_2, ui->ptStartMs_2, ui->ptStopMin_2,
                             ui->ptStopSec_2, ui->ptStopMs_2});
-    if (!cut) {
-        warn(tr("Enter a valid number"));
-        ui->pbGet->setEnabled(true);
-        folderButton->setEnabled(true);
-        return;
-    }
-    const bool dokeepvid = ui->cbKeep->isChecked();
+    request.docut = cut && cut->wanted;
+    request.starttime = cut ? int(cut->start) : 0;
+    request.endtime = cut ? int(cut->end) : 0;
+    request.dokeepvid = ui->cbKeep->isChecked();
 
-    if (!downloader->startDownload(url, page.get(), getvideo, cut->wanted, dokeepvid,
-                                   int(cut->start), int(cut->end), 0)) {
-        warn(tr("Currently 10 downloads are running at the same time. Wait for one to finish"));
-        ui->pbGet->setEnabled(true);
-        folderButton->setEnabled(true);
-        return;
+    // A refused request keeps its link, so that the user can try again.
+    QString refusal;
+    if (!cut) {
+        refusal = tr("Enter a valid number");
+    } else if (refusal = outputDirProblem(); refusal.isEmpty()) {
+        switch (jobs->start(request)) {
+        case DownloadJobs::Start::Started:
+            leVideoLink->setText(QString());
+            return;
+        case DownloadJobs::Start::AllSlotsBusy:
+            refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
+                         "finish");
+            break;
+        }
     }
-    // The job's outcome hands the file back to dfinish.
-    page.release();
+    warn(refusal);
+    ui->pbGet->setEnabled(true);
+    folderButton->setEnabled(true);
+}
+
+QString Tolvik::outputDirProblem() const {
+    const QString folder = outputDir.isEmpty() ? QDir::currentPath() : outputDir;
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (!info.exists())
+        return tr("The output folder %1 does not exist. Choose another folder.")
+            .arg(outputDirName());
+    if (!info.isDir())
+        return tr("The output folder %1 is not a folder. Choose another folder.")
+            .arg(outputDirName());
+    // Permissions do not tell: an administrator passes over them, and a read-only medium or
+    // a locked folder shows none. Creating a file does.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("clipwren-XXXXXX.probe")));
+    if (!probe.open())
+        return tr("Cannot write into the output folder %1. Choose another folder.")
+            .arg(outputDirName());
+    return QString();
+}
+
+QString Tolvik::outputDirName() const {
+    return QDir::toNativeSeparators(outputDir.isEmpty() ? QDir::currentPath() : outputDir);
 }
 
 void Tolvik::connectDownloader() {
@@ -407,187 +376,37 @@ void Tolvik::connectDownloader() {
         &D::dlfinit1, &D::dlfinit2, &D::dlfinit3, &D::dlfinit4, &D::dlfinit5,
         &D::dlfinit6, &D::dlfinit7, &D::dlfinit8, &D::dlfinit9, &D::dlfinit10};
     for (int i = 0; i < 10; ++i)
-        connect(downloader, progress[i], this, updates[i], Qt::UniqueConnection);
+        connect(downloader.get(), progress[i], this, updates[i], Qt::UniqueConnection);
     for (const auto outcome : outcomes)
-        connect(downloader, outcome, this, &Tolvik::dfinish, Qt::UniqueConnection);
-    connect(downloader, &D::criticaldone, this, &Tolvik::getbuttonenable, Qt::UniqueConnection);
+        connect(downloader.get(), outcome, this, &Tolvik::dfinish, Qt::UniqueConnection);
+    connect(downloader.get(), &D::criticaldone, this, &Tolvik::getbuttonenable,
+            Qt::UniqueConnection);
+    connect(downloader.get(), &D::retrying, jobs, &DownloadJobs::retrying, Qt::UniqueConnection);
 }
 
 void Tolvik::cancelled(int slot) {
-    downloader->cancelslot(slot);
+    jobs->cancel(slot);
 }
 
 void Tolvik::getbuttonenable(QString title, int downloadslotindex) {
-    if (isPageFile(title))
-        title.clear();
-
-    DownloadInfoBox *entry =
-        entryAwaitingSlot ? entryAwaitingSlot : currentEntry(downloadslotindex);
-    entryAwaitingSlot = nullptr;
-    if (entry) {
-        entry->slot = downloadslotindex;
-        entry->restarttimer();
-        entry->settitle(title);
-        entry->setstate(1);
-    } else {
-        entry = new DownloadInfoBox(this, title, downloadslotindex);
-        connect(entry, &DownloadInfoBox::cancelpushed, this, &Tolvik::cancelled,
-                Qt::UniqueConnection);
-        appendEntry(entry);
-        entry->setstate(0);
-    }
+    jobs->slotGiven(title, downloadslotindex);
     ui->pbGet->setEnabled(true);
 }
 
 void Tolvik::slotProgress(int slot, qint64 bytesRead, qint64 totalBytes) {
-    if (DownloadInfoBox *entry = currentEntry(slot))
-        entry->updateprogress(bytesRead, totalBytes);
-}
-
-DownloadInfoBox *Tolvik::currentEntry(int slot) const {
-    for (DownloadInfoBox *entry = entries; entry; entry = entry->next) {
-        if (entry->slot == slot && entry->state != 3)
-            return entry;
-    }
-    return nullptr;
-}
-
-void Tolvik::appendEntry(DownloadInfoBox *entry) {
-    if (listLayout->count() > 0) {
-        auto *line = new QFrame;
-        appendSeparator(line);
-        line->setFrameShape(QFrame::HLine);
-        line->setLineWidth(1);
-        listLayout->addWidget(line);
-    }
-    listLayout->addWidget(entry);
-    fitListToEntries();
-    entry->next = entries;
-    entries = entry;
-}
-
-void Tolvik::appendSeparator(QFrame *line) {
-    if (separatorCount == separatorCapacity) {
-        const int capacity = separatorCapacity * 2;
-        auto **grown = new QFrame *[capacity]();
-        std::copy(separators, separators + separatorCount, grown);
-        delete[] separators;
-        separators = grown;
-        separatorCapacity = capacity;
-    }
-    separators[separatorCount++] = line;
-}
-
-void Tolvik::fitListToEntries() {
-    // n entries and their n - 1 lines: n * entryHeight; an empty list keeps one entry's room.
-    listWidget->resize(listWidth, (listLayout->count() / 2) * entryHeight + entryHeight);
+    jobs->progress(slot, bytesRead, totalBytes);
 }
 
 void Tolvik::dfinish(Downloader *down, QFile *localfile, bool getvideo, bool docut, bool dokeepvid,
                      int starttime, int endtime, int cstate, int slot) {
-    switch (cstate) {
-    case 1:
-        pageSaved(down, localfile, getvideo, docut, dokeepvid, starttime, endtime, slot);
-        return;
-    case 2:
-        if (getvideo) {
-            // The video file is the result.
-            delete localfile;
-            down->freeslot(slot);
-            if (DownloadInfoBox *entry = currentEntry(slot)) {
-                entry->setstate(3);
-                entry->disablecancel();
-            }
-        } else {
-            const QString video = localfile->fileName();
-            delete localfile;
-            down->freeslot(slot);
-            convertToMusic(video, docut, dokeepvid, starttime, endtime, slot);
-        }
-        return;
-    case 4:
-    case -1:
-        folderButton->setEnabled(true);
-        localfile->remove();
-        delete localfile;
-        down->freeslot(slot);
-        finishEntry(currentEntry(slot), cstate == 4 ? 6 : 7);
-        return;
-    default:
-        return;
-    }
-}
-
-void Tolvik::pageSaved(Downloader *down, QFile *page, bool getvideo, bool docut, bool dokeepvid,
-                       int starttime, int endtime, int slot) {
-    QList<QString> links;
-    QString title = QStringLiteral("Video");
-    InfoPageParser().parsePage(page->fileName(), links, title);
-    QString path = outputDir + title;
-    folderButton->setEnabled(true);
-    page->remove();
-    delete page;
-    down->freeslot(slot);
-
-    DownloadInfoBox *entry = currentEntry(slot);
-    const QString link = links.value(getvideo ? 0 : 1);
-    if (link.isEmpty()) {
-        finishEntry(entry, 4);
-        return;
-    }
-
-    const QUrl url = QUrl::fromEncoded(link.toUtf8());
-    FileNameHelper().makeOutputName(path, getvideo);
-    auto stream = std::make_unique<QFile>(path);
-    ui->pbGet->setEnabled(false);
-    // The stream may be given another slot than the page had; the job keeps its entry.
-    entryAwaitingSlot = entry;
-    const bool started =
-        down->startDownload(url, stream.get(), getvideo, docut, dokeepvid, starttime, endtime, 1);
-    entryAwaitingSlot = nullptr;
-    if (started) {
-        stream.release();
-        return;
-    }
-    // The stream file cannot be created: the job ends here, visibly.
-    finishEntry(entry, 7);
-    ui->pbGet->setEnabled(true);
-}
-
-void Tolvik::convertToMusic(const QString &video, bool docut, bool dokeepvid, int starttime,
-                            int endtime, int slot) {
-    QString music = video;
-    QString artist;
-    QString title;
-    const FileNameHelper names;
-    names.makeOutputName(music, false);
-    names.splitArtistTitle(music, artist, title);
-
-    DownloadInfoBox *entry = currentEntry(slot);
-    if (entry) {
-        entry->setstate(2);
-        // The conversion holds the event loop; show "Converting" before it starts.
-        entry->repaint();
-    }
-
-    // The file system's own bytes, so that titles in any script reach the converter intact.
-    const QByteArray input = MediaPath::converterBytes(video);
-    const QByteArray output = MediaPath::converterBytes(music);
-    Mp4Converter converter;
-    converter.convert(input.constData(), output.constData(), static_cast<uint32_t>(starttime),
-                      static_cast<uint32_t>(endtime), docut, title.toUtf8().constData(),
-                      artist.toUtf8().constData());
-    if (entry) {
-        if (converter.result() == ConversionResult::Written) {
-            entry->setstate(3);
-        } else {
-            entry->setstate(5);
-            entry->clearstatus();
-        }
-        entry->disablecancel();
-    }
-    if (!dokeepvid)
-        QFile::remove(video);
+    // The job keeps its own context; the report only says which download ended and how.
+    Q_UNUSED(down)
+    Q_UNUSED(getvideo)
+    Q_UNUSED(docut)
+    Q_UNUSED(dokeepvid)
+    Q_UNUSED(starttime)
+    Q_UNUSED(endtime)
+    jobs->outcome(localfile, cstate, slot);
 }
 
 void Tolvik::on_cbCut2_clicked() {
@@ -622,34 +441,5 @@ void Tolvik::pbOutputDir() {
 }
 
 void Tolvik::on_pushButton_clicked() {
-    for (;;) {
-        DownloadInfoBox *previous = nullptr;
-        DownloadInfoBox *entry = entries;
-        while (entry && entry->state != 3) {
-            previous = entry;
-            entry = entry->next;
-        }
-        if (!entry)
-            return;
-        removeFinishedEntry(entry);
-        (previous ? previous->next : entries) = entry->next;
-        delete entry;
-    }
-}
-
-void Tolvik::removeFinishedEntry(DownloadInfoBox *entry) {
-    // The line above the entry, or below it for the topmost one: the (p / 2)-th live line, or
-    // the first.
-    const int position = listLayout->indexOf(entry);
-    int wanted = position >= 2 ? position / 2 : 1;
-    for (int i = 0; i < separatorCount; ++i) {
-        if (separators[i] && --wanted == 0) {
-            listLayout->removeWidget(separators[i]);
-            delete separators[i];
-            separators[i] = nullptr;
-            break;
-        }
-    }
-    listLayout->removeWidget(entry);
-    fitListToEntries();
+    jobs->removeFinished();
 }

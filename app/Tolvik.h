@@ -4,19 +4,19 @@
 #include <QString>
 #include <QWidget>
 
-class DownloadInfoBox;
+#include <memory>
+
+class DownloadJobs;
 class Downloader;
 class FlvConverter;
 class LineEditButton;
 class QFile;
-class QFrame;
 class QToolButton;
-class QVBoxLayout;
 class Ui_Tolvik;
 
 // The main window: the four tabs of the form plus the link field and the folder
 // button, a fixed size per tab, the Download-tab choices restored from the
-// settings file, and the download jobs with their list of entries.
+// settings file, and the Download tab's requests, whose jobs DownloadJobs runs.
 class Tolvik : public QWidget {
     Q_OBJECT
 
@@ -71,36 +71,22 @@ private:
     void applyVideoChoice();
 
     void warn(const QString &text);
+    // Why no download can go to the output folder, or empty when one can.
+    QString outputDirProblem() const;
+    // The output folder as the user knows it.
+    QString outputDirName() const;
     void connectDownloader();
     void slotProgress(int slot, qint64 bytesRead, qint64 totalBytes);
-    // The newest unfinished entry of a slot, or null.
-    DownloadInfoBox *currentEntry(int slot) const;
-    void appendEntry(DownloadInfoBox *entry);
-    void appendSeparator(QFrame *line);
-    void removeFinishedEntry(DownloadInfoBox *entry);
-    void fitListToEntries();
-    void pageSaved(Downloader *down, QFile *page, bool getvideo, bool docut, bool dokeepvid,
-                   int starttime, int endtime, int slot);
-    void convertToMusic(const QString &video, bool docut, bool dokeepvid, int starttime,
-                        int endtime, int slot);
 
-    DownloadInfoBox *entries;
-    Ui_Tolvik *ui;
+    std::unique_ptr<Ui_Tolvik> ui;
     QString inputFile;
     QString outputDir;
     QSize downloadTabSize;
     QSize flvTabSize;
     QSize mp4TabSize;
     FlvConverter *flvReader;
-    Downloader *downloader;
+    std::unique_ptr<Downloader> downloader;
     LineEditButton *leVideoLink;
-    QVBoxLayout *listLayout;
-    QWidget *listWidget;
     QToolButton *folderButton;
-    QFrame **separators;
-    int separatorCount;
-    int separatorCapacity;
-    // While a job's stream download is being started: the job's entry, which takes whatever
-    // slot the stream is given.
-    DownloadInfoBox *entryAwaitingSlot = nullptr;
+    DownloadJobs *jobs;
 };

@@ -1,6 +1,7 @@
 #include "DownloadInfoBox.h"
 
 #include "PictureFile.h"
+#include "RetryPlan.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -53,16 +54,30 @@ void DownloadInfoBox::setstate(int state) {
     static const char *const names[] = {"Page download", "Downloading",      "Converting",
                                         "Done",          "No links found",   "Error converting",
                                         "Cancelled",     "Error downloading"};
-    if (state == 4 || state == 7)
-        text = names[state];
-    else if (state >= 0 && state <= 6)
+    if (state >= 0 && state <= 7)
         text.prepend(names[state]);
 
     if (state == 3)
         iconlabel->setPixmap(QPixmap(PictureFile::path("ok.png")));
-    else if (state >= 4 && state <= 6)
+    else if (state >= 4 && state <= 7)
         iconlabel->setPixmap(QPixmap(PictureFile::path("failed.png")));
-    titlelabel->setText(text);
+    if (state >= 3 && state <= 7 && progressbar->maximum() == 0) {
+        // A busy bar (no length known) would go on moving for ever.
+        progressbar->setRange(0, 1);
+        progressbar->setValue(state == 3 ? 1 : 0);
+    }
+
+    // A long title is cut to the label, whole in the tooltip.
+    const QString shown =
+        titlelabel->fontMetrics().elidedText(text, Qt::ElideMiddle, titlelabel->width());
+    titlelabel->setText(shown);
+    titlelabel->setToolTip(shown == text ? QString() : text);
+}
+
+void DownloadInfoBox::setreason(const QString &reason) {
+    statuslabel->setText(
+        statuslabel->fontMetrics().elidedText(reason, Qt::ElideRight, statuslabel->width()));
+    setToolTip(reason);
 }
 
 void DownloadInfoBox::updateprogress(qint64 bytesRead, qint64 totalBytes) {
@@ -109,7 +124,8 @@ QString DownloadInfoBox::speedtext(qint64 bytesPerSecond) {
 QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSecond) {
     if (bytesPerSecond <= 0 || remainingBytes < 0)
         return "unknown";
-    const qint64 seconds = qint64(double(remainingBytes) / double(bytesPerSecond));
+    // Integer division: a double of a length near 2^63 does not convert back to qint64.
+    const qint64 seconds = remainingBytes / bytesPerSecond;
     if (seconds < 60)
         return QString::number(seconds) + " s";
     if (seconds < 3600) {
@@ -122,6 +138,14 @@ QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSec
     if ((seconds % 3600) / 60 != 0)
         text += QString::number((seconds % 3600) / 60) + " min";
     return text;
+}
+
+void DownloadInfoBox::showretry(const QString &reason, int attempt, int pauseMs) {
+    statuslabel->setText(QStringLiteral("%1 - retry %2 of %3 in %4 s")
+                             .arg(reason)
+                             .arg(attempt)
+                             .arg(RetryPlan::maxRetries)
+                             .arg((pauseMs + 999) / 1000));
 }
 
 void DownloadInfoBox::settitle(QString title) {

@@ -13,15 +13,33 @@
 //
 // States for setstate: 0 "Page download", 1 "Downloading", 2 "Converting", 3 "Done",
 // 4 "No links found", 5 "Error converting", 6 "Cancelled", 7 "Error downloading";
-// 4..7 are stored as 3, the finished state.
+// 4..7 are stored as 3, the finished state. Every finished state stops the bar and shows its
+// picture, the failed one for every failure.
 class DownloadInfoBox : public QWidget {
     Q_OBJECT
 
 public:
+    enum class State {
+        PageDownload,
+        Downloading,
+        Converting,
+        Done,
+        NoLinksFound,
+        ErrorConverting,
+        Cancelled,
+        ErrorDownloading
+    };
+
     DownloadInfoBox(QWidget *parent, QString title, int slot);
 
     void setstate(int state);
+    void setstate(State state) { setstate(int(state)); }
+    // Why the download ended as it did: shown in the progress text's place and as the
+    // entry's tooltip.
+    void setreason(const QString &reason);
     void updateprogress(qint64 bytesRead, qint64 totalBytes);
+    // The download failed on the way and is tried again after pauseMs, for the attempt-th time.
+    void showretry(const QString &reason, int attempt, int pauseMs);
     void settitle(QString title);
     void restarttimer();
     void clearstatus();
@@ -36,7 +54,6 @@ public:
     // "22 s", "1 min 1 s", "2 h 5 min"; "unknown" when it cannot be estimated.
     static QString remainingtext(qint64 remainingBytes, qint64 bytesPerSecond);
 
-    DownloadInfoBox *next = nullptr; // maintained by the owner of the list
     int slot; // moved by the owner when the job's next download lands in another slot
     int state = 0;
 

@@ -1,39 +1,73 @@
 #ifndef CLIPWREN_DOWNLOADER_H
 #define CLIPWREN_DOWNLOADER_H
 
+#include "RetryPlan.h"
+#include "TransferWatch.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 // Runs up to ten HTTP(S) downloads at once, one per numbered slot, and streams each body
-// straight into a QFile supplied by the caller. Slot N (1..10) in a member name serves slot
-// index N - 1. Every download that gets a slot ends with exactly one dlfinitN; the slot stays
-// busy until the receiver calls freeslot.
+// into a QFile supplied by the caller. Slot N (1..10) in a member name serves slot index
+// N - 1. Every download that gets a slot ends with exactly one dlfinitN; the slot stays busy
+// until the receiver calls freeslot.
 //
-// cstate: the caller's stage code; reported +1 on success, 4 when cancelled, -1 when failed.
+// While it runs, a download is written to its part file (the caller's name + ".part"), and
+// only a complete one takes its final name: on success the caller's QFile names the finished
+// file, which is the caller's name or, when that was taken meanwhile, the next free "(n)" one.
+// After a failure or a cancel the part file is gone.
+//
+// A transfer that fails on the way (reset, cut short, stalled, too slow, 5xx, 408, 429) is tried
+// again in the same slot up to three times, resumed where the server allows it.
 class Downloader : public QObject {
     Q_OBJECT
 
 public:
+    // The stage codes (cstate) that travel with a download, with the numbers the receiver sees.
+    enum class Stage : int {
+        Page = 0,        // started: the information page
+        Stream = 1,      // started: the video stream
+        PageSaved = 1,   // reported: the page is complete
+        StreamSaved = 2, // reported: the stream is complete
+        Cancelled = 4,
+        Failed = -1,
+    };
+
     static constexpr int maxRedirects = 20;
     static constexpr int defaultTransferTimeoutMs = 60000;
+    // Less than this over a whole transfer timeout fails the transfer as too slow.
+    static constexpr qint64 minBytesPerTimeout = 1024;
+    static constexpr int defaultFirstRetryPauseMs = 1000;
+    static constexpr int defaultLongestRetryPauseMs = 30000;
 
     Downloader();
     ~Downloader() override;
 
-    // Opens localfile for writing (truncating it), takes the lowest free slot, emits
-    // criticaldone and sends the GET. False, with nothing changed, when all slots are busy or
-    // the file cannot be opened.
+    // Takes the lowest free slot, creates the part file, emits criticaldone and sends the GET.
+    // False, with nothing changed, only when all slots are busy; a part file that cannot be
+    // created is reported like any failure.
     bool startDownload(QUrl url, QFile *localfile, bool getvideo, bool docut, bool dokeepvid,
                        int starttime, int endtime, int cstate);
+    // Ends the slot's tenure; a download still running there is dropped without a report.
     void freeslot(int slot);
+    // Why the slot's download ended as it did, in a few words for the user ("HTTP 404 Not
+    // Found", "timed out", "disk full"); empty after a success. Valid from the slot's dlfinitN
+    // until freeslot, and during a retry pause.
+    QString reason(int slot) const;
 
-    // A transfer that receives nothing for this long fails. Applies to requests sent later.
+    // The span over which a transfer must move minBytesPerTimeout. Applies to later requests.
     void setTransferTimeout(int ms);
+    // The pause before the first retry (doubling after) and the longest pause, also for a
+    // server's Retry-After.
+    void setRetryPauses(int firstMs, int longestMs);
 
     // Only http and https are fetched, and a redirect never leaves https for http.
     static bool mayFetch(const QUrl &url);
@@ -71,6 +105,9 @@ signals:
     void dlprogress9(qint64 bytesRead, qint64 totalBytes);
     void dlprogress10(qint64 bytesRead, qint64 totalBytes);
     void criticaldone(QString title, int downloadslotindex);
+    // The slot's transfer failed and is tried again after pauseMs; reason(slot) says why.
+    // attempt counts the retries, from 1.
+    void retrying(int slot, int attempt, int pauseMs);
 
 private slots:
     void cancelDownload1() { cancelDownload(0); }
@@ -121,6 +158,61 @@ public slots:
 private:
     static constexpr int slotCount = 10;
 
+    enum class Phase {
+        Free,
+        Pending,      // a report waits in the event loop (refused URL, cancel before the GET)
+        Transferring, // a reply is in flight
+        Pausing,      // waiting to retry
+        Reported,     // dlfinitN emitted; waits for freeslot
+    };
+
+    // One failed attempt: what to tell the user and whether another attempt may help.
+    struct Failure {
+        QString reason;
+        bool retryable = false;
+        QByteArray retryAfter;
+    };
+
+    // The job context handed back untouched in dlfinitN.
+    struct Job {
+        bool getvideo = false;
+        bool docut = false;
+        bool dokeepvid = false;
+        int starttime = 0;
+        int endtime = 0;
+        int cstate = 0;
+    };
+
+    // Everything one slot knows about its download.
+    struct Slot {
+        Phase phase = Phase::Free;
+        quint64 tenure = 0; // counts the slot's downloads, so late events find their own
+        Job job;
+        // Guarded: a caller may delete its file while the download runs.
+        QPointer<QFile> file;
+        QString finalName;
+        QString partName;
+        bool partCreated = false;
+        QUrl url;
+        bool cancel = false;
+        int redirects = 0;
+        int retries = 0;
+        QString reason;
+
+        QNetworkAccessManager manager; // its own connections: no waiting behind other slots
+        QNetworkReply *reply = nullptr;
+        std::unique_ptr<TransferWatch> watch;
+        QTimer pause;
+
+        qint64 written = 0;      // bytes in the part file
+        bool resumable = false;  // the server takes "Range: bytes=N-"
+        bool rangeAsked = false; // the current request asked for the rest from written
+        bool answered = false;   // the current reply's head has arrived
+        bool bodyWanted = false; // the current reply's body is the download
+        qint64 answerStart = 0;  // where the current reply's body begins in the file
+        qint64 expectedEnd = -1; // where it must end; -1 when the server does not say
+    };
+
     struct Doors;
     static const Doors &doors(int slot);
 
@@ -129,29 +221,26 @@ private:
     void downloadwrite(int slot);
     void downloadprogr(int slot, qint64 bytesRead, qint64 totalBytes);
 
+    bool announce(int slot);
     void send(int slot);
+    bool restartFile(int slot);
+    void answer(int slot);
+    bool drain(int slot);
+    void redirect(int slot, const QUrl &target);
+    void complete(int slot);
+    void attemptFailed(int slot, const Failure &failure);
+    Failure replyFailure(int slot) const;
     void reportLater(int slot);
     void release(int slot);
-    void discard(int slot, int code);
+    void removePart(int slot);
+    void fail(int slot, const QString &why);
+    void finishCancelled(int slot);
     void report(int slot, int code);
 
-    QNetworkAccessManager manager;
+    Slot perSlot[slotCount];
     int running = 0;
-    QNetworkReply *replies[slotCount] = {};
-    // Guarded: a caller that deletes its file early must not leave the slot pointing at it.
-    QPointer<QFile> files[slotCount];
-    QUrl urls[slotCount];
-    bool cancel[slotCount] = {};
-    bool busy[slotCount] = {};
-    int maxdownloads = slotCount;
-    bool getvideo[slotCount] = {};
-    bool docut[slotCount] = {};
-    bool dokeepvid[slotCount] = {};
-    int starttime[slotCount] = {};
-    int endtime[slotCount] = {};
-    int cstate[slotCount] = {};
-    int redirects[slotCount] = {};
     int transferTimeoutMs = defaultTransferTimeoutMs;
+    RetryPlan retryPlan{defaultFirstRetryPauseMs, defaultLongestRetryPauseMs};
 };
 
 #endif

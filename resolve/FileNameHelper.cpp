@@ -1,15 +1,69 @@
 #include "FileNameHelper.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 
-qsizetype fileNameStart(const QString &path) {
-    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+// A file, a directory, a link (dangling ones too) or a download still being written.
+bool taken(const QString &path) {
+    for (const QString &candidate : {path, path + QLatin1String(FileNameHelper::partSuffix)}) {
+        const QFileInfo info(candidate);
+        if (info.exists() || info.isSymLink())
+            return true;
+    }
+    return false;
+}
+
+qsizetype utf8Length(QStringView text) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return bytes;
+}
+
+// The longest start of stem that takes at most `bytes` bytes of UTF-8, cut between
+// characters, without trailing spaces.
+QString fitted(const QString &stem, qsizetype bytes) {
+    if (utf8Length(stem) <= bytes)
+        return stem;
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < stem.size()) {
+        const qsizetype width = stem.at(end).isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        const qsizetype size = utf8Length(QStringView(stem).mid(end, width));
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += width;
+    }
+    QString cut = stem.left(end);
+    while (cut.endsWith(QLatin1Char(' ')))
+        cut.chop(1);
+    return cut;
+}
+
+bool onlyDots(const QString &name) {
+    for (const QChar c : name) {
+        if (c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
+
+qsizetype FileNameHelper::fileNameStart(const QString &path) {
+    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+}
 
 void FileNameHelper::makeOutputName(QString &path, bool keepMp4) const {
     const qsizetype nameStart = fileNameStart(path);
@@ -27,24 +81,39 @@ void FileNameHelper::makeOutputName(QString &path, bool keepMp4) const {
         }
     }
 
-    while (QFile::exists(path)) {
-        const qsizetype open = path.indexOf(QLatin1Char('('), nameStart);
-        if (open >= 0) {
-            const qsizetype close = path.indexOf(QLatin1Char(')'), open);
-            if (close != open + 1) {
-                const qsizetype numberEnd = close < 0 ? path.size() : close;
-                bool ok = false;
-                // Widened so that a count at the int limit cannot overflow; the next
-                // pass then finds no number and inserts "(1)".
-                const qlonglong n = path.mid(open + 1, numberEnd - open - 1).toInt(&ok);
-                if (ok) {
-                    path.replace(open + 1, numberEnd - open - 1, QString::number(n + 1));
-                    continue;
-                }
-            }
-        }
-        path.insert(path.lastIndexOf(QLatin1Char('.')), QLatin1String("(1)"));
+    // folder + stem + "(n)" + extension, the extension from the last "." of the name.
+    const QString folder = path.left(nameStart);
+    const qsizetype extensionStart = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = path.mid(extensionStart);
+    QString stem = path.mid(nameStart, extensionStart - nameStart);
+    qlonglong count = 0;
+    static const QRegularExpression counter(QStringLiteral("\\((\\d+)\\)$"));
+    if (const QRegularExpressionMatch match = counter.match(stem); match.hasMatch()) {
+        bool ok = false;
+        count = match.captured(1).toLongLong(&ok);
+        if (ok && count > 0)
+            stem.chop(match.capturedLength());
+        else
+            count = 0;
     }
+
+    for (;;) {
+        const QString suffix =
+            (count > 0 ? QLatin1Char('(') + QString::number(count) + QLatin1Char(')') : QString()) +
+            extension;
+        const qsizetype room = maxNameBytes - qsizetype(qstrlen(partSuffix)) - utf8Length(suffix);
+        path = folder + fitted(stem, room) + suffix;
+        if (!taken(path))
+            return;
+        ++count;
+    }
+}
+
+QString FileNameHelper::streamFile(const QString &folder, const QString &title,
+                                   const QString &videoId) const {
+    QString path = folder + (onlyDots(title) ? videoId : title) + QLatin1String(".mp4");
+    makeOutputName(path, true);
+    return path;
 }
 
 void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &title) const {

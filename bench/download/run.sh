@@ -3,11 +3,14 @@
 # Serves files from 127.0.0.1 with nginx (apt-get install -y nginx-light), or with
 # python3 -m http.server when nginx is missing, and downloads them with the Downloader harness
 # and with curl, both to the same disk. Everything goes to $WORK (default /tmp/clipwren-bench).
+# nginx sends each of the ten 100 MB files at most at $RATE per connection, so that the ten
+# downloads overlap: ten at once take one file's time, six at a time would take two.
 set -eu
 
 SRC=$(cd "$(dirname "$0")" && pwd)
 WORK=${WORK:-/tmp/clipwren-bench}
 PORT=${PORT:-18080}
+RATE=${RATE:-25m}
 mkdir -p "$WORK/www" "$WORK/out" "$WORK/build"
 
 cmake -S "$SRC" -B "$WORK/build" -G Ninja >/dev/null
@@ -29,7 +32,11 @@ events { worker_connections 64; }
 http {
     access_log off;
     sendfile on;
-    server { listen 127.0.0.1:$PORT; root $WORK/www; }
+    server {
+        listen 127.0.0.1:$PORT;
+        root $WORK/www;
+        location ~ ^/part { limit_rate $RATE; }
+    }
 }
 CONF
     nginx -c "$WORK/nginx.conf" -p "$WORK" &
@@ -64,8 +71,19 @@ cmp "$WORK/out/dl-1" "$WORK/www/big.bin" && echo "dlbench 1 GB file identical"
 
 set --
 for i in 1 2 3 4 5 6 7 8 9 10; do set -- "$@" "$URL/part$i.bin"; done
-measure "curl    10 x 100 MB" curl -s --no-progress-meter -Z --parallel-max 10 $(for u in "$@"; do printf '%s -o %s/out/c-%s ' "$u" "$WORK" "${u##*/}"; done)
+# Ten curl processes side by side (peak memory: the largest of them).
+measure "curl    10 x 100 MB" sh -c 'for u in "$@"; do curl -s -o "$0/out/c-${u##*/}" "$u" & done; wait' "$WORK" "$@"
 measure "dlbench 10 x 100 MB" "$BENCH" "$WORK/out" "$@"
 for i in 1 2 3 4 5 6 7 8 9 10; do cmp "$WORK/out/dl-$i" "$WORK/www/part$i.bin"; done
 echo "dlbench 10 files identical"
+
+# A download killed on the way leaves only its part file, never a file under its final name.
+rm -f "$WORK"/out/*
+"$BENCH" "$WORK/out" "$URL/part1.bin" >/dev/null &
+BENCH_PID=$!
+sleep 1
+kill -9 $BENCH_PID
+wait $BENCH_PID 2>/dev/null || true
+echo "after kill -9: $(cd "$WORK/out" && ls)"
+[ ! -e "$WORK/out/dl-1" ] && echo "no file under the final name"
 rm -f "$WORK"/out/*

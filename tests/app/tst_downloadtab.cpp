@@ -13,6 +13,9 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -45,6 +48,66 @@ QString tag(const QJsonObject &probe, const char *name) {
     return probe.value("format").toObject().value("tags").toObject().value(name).toString();
 }
 
+// A title as the service writes it: every byte of its UTF-8 outside letters, digits and
+// "-._~" percent-encoded, spaces as "+".
+QByteArray serviceEncoded(const QString &title) {
+    return QUrl::toPercentEncoding(title, " ").replace(' ', '+');
+}
+
+bool showsPicture(const DownloadInfoBox *entry, const QString &name) {
+    const QPixmap shown = entry->findChild<QLabel *>("iconlabel")->pixmap();
+    return !shown.isNull() && shown.toImage() == QPixmap("images/" + name).toImage();
+}
+
+// The state line as a whole: an elided one keeps its full text in the tooltip.
+QString fullStateText(const DownloadInfoBox *entry) {
+    const QLabel *label = entry->findChild<QLabel *>("titlelabel");
+    return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+}
+
+QString reasonOf(const DownloadInfoBox *entry) {
+    return entry->findChild<QLabel *>("statuslabel")->text();
+}
+
+// A folder no download can be written into: its permissions keep a normal user out, the
+// immutable attribute keeps out root, who passes over permissions.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &path) : path(path) {}
+    ~ReadOnlyFolder() { release(); }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // False when the folder stays writable for this user.
+    bool lock() {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        if (writable())
+            immutable = QProcess::execute("chattr", {"+i", path}) == 0;
+        return !writable();
+    }
+    void release() {
+        if (immutable)
+            QProcess::execute("chattr", {"-i", path});
+        immutable = false;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
+    }
+
+private:
+    bool writable() const {
+        QFile probe(path + "/probe");
+        if (!probe.open(QIODevice::WriteOnly))
+            return false;
+        probe.remove();
+        return true;
+    }
+
+    QString path;
+    bool immutable = false;
+};
+
 } // namespace
 
 class DownloadTabTest : public QObject {
@@ -58,6 +121,16 @@ private slots:
     void musicJob_data();
     void musicJob();
     void videoJob();
+    void linkForms_data();
+    void linkForms();
+    void titlesMakeNames_data();
+    void titlesMakeNames();
+    void failedConversionKeepsTheVideo();
+    void pageOverTheLimit();
+    void badOutputFolder_data();
+    void badOutputFolder();
+    void listShowsTheNewEntry();
+    void closingMidDownloadLeavesNothing();
     void cutJob();
     void endStates_data();
     void endStates();
@@ -69,7 +142,7 @@ private slots:
     void pageFileTitle_data();
     void pageFileTitle();
     void entryFollowsItsJob();
-    void streamStartRefused();
+    void folderLockedDuringJob();
     void warnings_data();
     void warnings();
     void badCutKeepsTabConsistent();
@@ -90,6 +163,7 @@ private:
 
     QTemporaryDir media;
     QString sourceMp4;
+    QString silentMp4;
     QList<Packet> sourcePackets;
     std::unique_ptr<TestHttpServer> server;
     QHash<QByteArray, HttpResponse> pages;
@@ -111,6 +185,12 @@ void DownloadTabTest::initTestCase() {
     QVERIFY2(made.isEmpty(), qPrintable(made));
     sourcePackets = FfmpegTools::audioPackets(sourceMp4);
     QVERIFY(sourcePackets.size() > 100);
+    // A video without sound: nothing to convert into music.
+    silentMp4 = media.filePath("silent.mp4");
+    const QString silent =
+        FfmpegTools::make({"-f", "lavfi", "-i", "color=c=red:size=64x64:duration=2:rate=10", "-c:v",
+                           "mpeg4", "-an", silentMp4});
+    QVERIFY2(silent.isEmpty(), qPrintable(silent));
 }
 
 void DownloadTabTest::init() {
@@ -162,11 +242,9 @@ QByteArray DownloadTabTest::page(const QString &title,
             server->url(QString::fromLatin1(path) + "?itag=" + QString::number(format)).toString();
         entries << "url=" + encoder.percentEncode(address) + "&sig=s" + QString::number(format);
     }
-    QString encodedTitle = encoder.percentEncode(title);
-    encodedTitle.replace("%20", "+");
-    return ("status=ok&title=" + encodedTitle +
-            "&url_encoded_fmt_stream_map=" + encoder.percentEncode(entries.join(',')) + "&x=1")
-        .toUtf8();
+    return "status=ok&title=" + serviceEncoded(title) +
+           "&url_encoded_fmt_stream_map=" + encoder.percentEncode(entries.join(',')).toUtf8() +
+           "&x=1";
 }
 
 void DownloadTabTest::offer(const QByteArray &id, const QString &title,
@@ -227,8 +305,9 @@ void DownloadTabTest::musicJob() {
 
     const QStringList states = runJob("https://www.youtube.com/watch?v=vid1&feature=share");
     const QString shown = " - " + title;
-    QCOMPARE(states, QStringList({"Page download", "Downloading" + shown, "Converting" + shown,
-                                  "Done" + shown}));
+    QCOMPARE(states, QStringList({"Page download - vid1", "Downloading" + shown,
+                                  "Converting" + shown, "Done" + shown}));
+    QVERIFY(showsPicture(tab->newest(), "ok.png"));
 
     const QString music = title + ".m4a";
     const QJsonObject probe = FfmpegTools::probe(music);
@@ -250,7 +329,7 @@ void DownloadTabTest::videoJob() {
     tab->widget<QRadioButton>("rbVideo")->click();
     offer("vid2", "Clip", source());
 
-    QCOMPARE(runJob("https://youtu.be/watch?v=vid2").last(), QString("Done - Clip"));
+    QCOMPARE(runJob("https://youtu.be/vid2").last(), QString("Done - Clip"));
     QCOMPARE(leftFiles(), QStringList({"Clip.mp4"}));
     QCOMPARE(fileBytes("Clip.mp4"), fileBytes(sourceMp4));
     // The video request takes the better format, 37.
@@ -284,31 +363,272 @@ void DownloadTabTest::cutJob() {
     QCOMPARE(kept, sourcePackets.mid(first, kept.size()));
 }
 
+void DownloadTabTest::linkForms_data() {
+    QTest::addColumn<QString>("link");
+    QTest::newRow("watch") << "https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=3";
+    QTest::newRow("mobile watch") << "https://m.youtube.com/watch?v=dQw4w9WgXcQ";
+    QTest::newRow("share button") << "https://youtu.be/dQw4w9WgXcQ?si=AbC_12";
+    QTest::newRow("shorts") << "https://www.youtube.com/shorts/dQw4w9WgXcQ";
+    QTest::newRow("embed") << "https://www.youtube.com/embed/dQw4w9WgXcQ?start=4";
+    QTest::newRow("live") << "https://www.youtube.com/live/dQw4w9WgXcQ?feature=share";
+}
+
+void DownloadTabTest::linkForms() {
+    QFETCH(QString, link);
+    start();
+    tab->widget<QRadioButton>("rbVideo")->click();
+    offer("dQw4w9WgXcQ", "Clip", source());
+
+    QCOMPARE(runJob(link).last(), QString("Done - Clip"));
+    QCOMPARE(leftFiles(), QStringList({"Clip.mp4"}));
+    QCOMPARE(server->hits("/get_video_info"), 1);
+    QCOMPARE(server->requests().first().query("video_id"), QByteArray("dQw4w9WgXcQ"));
+}
+
+void DownloadTabTest::titlesMakeNames_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name"); // of both files, before their extensions
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("song");
+
+    QTest::newRow("cyrillic") << "Группа - Песня"
+                              << "Группа - Песня"
+                              << "Группа"
+                              << "Песня";
+    QTest::newRow("japanese") << "バンド - 夜に駆ける"
+                              << "バンド - 夜に駆ける"
+                              << "バンド"
+                              << "夜に駆ける";
+    QTest::newRow("official video") << "Band - Song (Official Video)"
+                                    << "Band - Song"
+                                    << "Band"
+                                    << "Song";
+    QTest::newRow("text file name") << "notes.txt"
+                                    << "notes.txt"
+                                    << ""
+                                    << "";
+    QTest::newRow("video file name") << "clip.mp4"
+                                     << "clip.mp4"
+                                     << ""
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << "vid7"
+                           << ""
+                           << "";
+    QTest::newRow("one dot") << "."
+                             << "vid7"
+                             << ""
+                             << "";
+    QTest::newRow("two dots") << ".."
+                              << "vid7"
+                              << ""
+                              << "";
+    QTest::newRow("three dots") << "..."
+                                << "vid7"
+                                << ""
+                                << "";
+    QTest::newRow("control characters") << "Band\t- Song\x1b\n"
+                                        << "Band- Song"
+                                        << "Band"
+                                        << "Song";
+    QTest::newRow("spaces") << "  Band  -   Song  "
+                            << "Band - Song"
+                            << "Band"
+                            << "Song";
+    const QString cjk(84, QChar(0x6B4C));
+    QTest::newRow("84 CJK characters") << cjk << cjk.left(82) << ""
+                                       << "";
+}
+
+void DownloadTabTest::titlesMakeNames() {
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QFETCH(QString, artist);
+    QFETCH(QString, song);
+    start();
+    tab->widget<QCheckBox>("cbKeep")->setChecked(true);
+    offer("vid7", title, source());
+
+    runJob("https://youtu.be/vid7");
+    QCOMPARE(fullStateText(tab->newest()), "Done - " + name);
+    QCOMPARE(leftFiles(), QStringList({name + ".m4a", name + ".mp4"}));
+    QCOMPARE(fileBytes(name + ".mp4"), fileBytes(sourceMp4));
+    const QJsonObject probe = FfmpegTools::probe(name + ".m4a");
+    QCOMPARE(tag(probe, "artist"), artist);
+    QCOMPARE(tag(probe, "title"), song);
+    QCOMPARE(FfmpegTools::audioPackets(name + ".m4a"), sourcePackets);
+
+    // The same video again is counted, not written over.
+    runJob("https://youtu.be/vid7");
+    QCOMPARE(fullStateText(tab->newest()), "Done - " + name.left(81) + "(1)");
+    QCOMPARE(leftFiles().size(), 4);
+}
+
+void DownloadTabTest::failedConversionKeepsTheVideo() {
+    start();
+    tab->widget<QCheckBox>("cbKeep")->setChecked(false);
+    HttpResponse silent = source();
+    silent.file = silentMp4;
+    offer("mute", "Band - Mute", silent);
+
+    const QStringList states = runJob("https://www.youtube.com/watch?v=mute");
+    QCOMPARE(states, QStringList({"Page download - mute", "Downloading - Band - Mute",
+                                  "Converting - Band - Mute", "Error converting - Band - Mute"}));
+    DownloadInfoBox *entry = tab->newest();
+    QVERIFY(showsPicture(entry, "failed.png"));
+    QCOMPARE(reasonOf(entry), QString("No AAC audio in this MP4 file !"));
+    QCOMPARE(entry->toolTip(), QString("No AAC audio in this MP4 file !"));
+    // The video is all the user has of this job: it stays, whole.
+    QCOMPARE(leftFiles(), QStringList({"Band - Mute.mp4"}));
+    QCOMPARE(fileBytes("Band - Mute.mp4"), fileBytes(silentMp4));
+}
+
+void DownloadTabTest::pageOverTheLimit() {
+    start();
+    HttpResponse huge;
+    huge.body = page("Huge", {{22, "/huge22"}}) + "&pad=" + QByteArray(9 * 1024 * 1024, 'p');
+    pages.insert("huge", huge);
+    server->route("/huge22", source());
+
+    QCOMPARE(runJob("https://www.youtube.com/watch?v=huge").last(),
+             QString("Error downloading - huge"));
+    DownloadInfoBox *entry = tab->newest();
+    QCOMPARE(reasonOf(entry), QString("The information page is larger than 8 MB"));
+    QVERIFY(showsPicture(entry, "failed.png"));
+    QCOMPARE(leftFiles(), QStringList());
+    QCOMPARE(server->hits("/huge22"), 0);
+    QVERIFY(tab->folderButton()->isEnabled());
+}
+
+void DownloadTabTest::badOutputFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing") << "missing"
+                             << "The output folder %1 does not exist. Choose another folder.";
+    QTest::newRow("a file") << "file"
+                            << "The output folder %1 is not a folder. Choose another folder.";
+    QTest::newRow("read-only") << "read-only"
+                               << "Cannot write into the output folder %1. Choose another folder.";
+}
+
+void DownloadTabTest::badOutputFolder() {
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    const QString dir = QDir::current().absoluteFilePath("out") + "/";
+    ReadOnlyFolder readOnly(dir);
+    if (kind == "file")
+        writeFile(QDir::current().absoluteFilePath("out"), "not a folder");
+    if (kind == "read-only") {
+        QVERIFY(QDir().mkdir("out"));
+        if (!readOnly.lock())
+            QSKIP("this user can write into any folder");
+    }
+    start("AUDIO=y\nDIR=" + dir.toUtf8() + "\nKEEPFLV=n\n");
+    offer("vid", "Song", source());
+
+    WarningAnswerer answerer;
+    const QString link = "https://www.youtube.com/watch?v=vid";
+    tab->request(link);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].text, text.arg(dir));
+    QVERIFY(answerer.seen[0].onlyOkAndDefault);
+    QCOMPARE(tab->link()->text(), link);
+    QVERIFY(tab->entries().isEmpty());
+    QVERIFY(tab->getButton()->isEnabled());
+    QVERIFY(tab->folderButton()->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(server->hits("/get_video_info"), 0);
+
+    // Once the folder is usable, the same link starts.
+    readOnly.release();
+    QFile::remove(QDir::current().absoluteFilePath("out"));
+    QDir().mkdir("out");
+    tab->widget<QRadioButton>("rbVideo")->click();
+    QCOMPARE(runJob(link).last(), QString("Done - Song"));
+    QCOMPARE(leftFiles("out"), QStringList({"Song.mp4"}));
+}
+
+void DownloadTabTest::listShowsTheNewEntry() {
+    start();
+    HttpResponse stalledPage;
+    stalledPage.body = page("Never", {});
+    stalledPage.stallAfter = 10;
+    pages.insert("wait", stalledPage);
+    QScrollArea *area = tab->widget<QScrollArea>("scrollAreaDownloads");
+    for (int i = 0; i < 6; ++i) {
+        tab->request("https://www.youtube.com/watch?v=wait");
+        QTest::qWait(20);
+        // The newest entry lies wholly inside the visible part of the list.
+        DownloadInfoBox *entry = tab->newest();
+        const QPoint top = entry->mapTo(area->viewport(), QPoint(0, 0));
+        QVERIFY2(top.y() >= 0 && top.y() + entry->height() <= area->viewport()->height() + 10,
+                 qPrintable(QString("%1: entry at %2, viewport %3, scrolled %4 of %5")
+                                .arg(i)
+                                .arg(top.y())
+                                .arg(area->viewport()->height())
+                                .arg(area->verticalScrollBar()->value())
+                                .arg(area->verticalScrollBar()->maximum())));
+    }
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+}
+
+void DownloadTabTest::closingMidDownloadLeavesNothing() {
+    start();
+    HttpResponse stall = source(2000);
+    stall.stallAfter = 20000;
+    offer("slow", "Slow", stall);
+    tab->request("https://www.youtube.com/watch?v=slow");
+    QTRY_COMPARE_WITH_TIMEOUT(tab->stateText(tab->newest()), QString("Downloading - Slow"), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!reasonOf(tab->newest()).isEmpty(), waitMs);
+
+    tab.reset();
+    window.reset();
+    QCOMPARE(leftFiles(), QStringList());
+}
+
 void DownloadTabTest::endStates_data() {
     QTest::addColumn<QByteArray>("video");
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("reason"); // how the shown reason starts
 
-    QTest::newRow("music, only formats 84 and 85") << QByteArray("music") << "v=old"
-                                                   << "No links found";
-    QTest::newRow("video, only formats 84 and 85") << QByteArray("video") << "v=old"
-                                                   << "Done - Old";
-    QTest::newRow("page without streams") << QByteArray("music") << "v=gone"
-                                          << "No links found";
-    QTest::newRow("page not found") << QByteArray("music") << "v=unknown"
-                                    << "Error downloading";
-    QTest::newRow("stream fails") << QByteArray("music") << "v=broken"
-                                  << "Error downloading";
-    QTest::newRow("stream cut short") << QByteArray("video") << "v=short"
-                                      << "Error downloading";
-    QTest::newRow("link without id") << QByteArray("music") << "youtu.be/abc"
-                                     << "Error downloading";
+    QTest::newRow("music, only formats 84 and 85") << QByteArray("music") << "watch?v=old"
+                                                   << "No links found - Old"
+                                                   << "The page offers no stream for music";
+    QTest::newRow("video, only formats 84 and 85") << QByteArray("video") << "watch?v=old"
+                                                   << "Done - Old"
+                                                   << "";
+    QTest::newRow("page without streams") << QByteArray("music") << "watch?v=gone"
+                                          << "No links found - gone"
+                                          << "This video is unavailable.";
+    QTest::newRow("page not found") << QByteArray("music") << "watch?v=unknown"
+                                    << "Error downloading - unknown"
+                                    << "HTTP 404 Not Found";
+    QTest::newRow("stream fails") << QByteArray("music") << "watch?v=broken"
+                                  << "Error downloading - Broken"
+                                  << "HTTP 500";
+    QTest::newRow("stream cut short") << QByteArray("video") << "watch?v=short"
+                                      << "Error downloading - Short"
+                                      << "";
+    QTest::newRow("web page instead of the video") << QByteArray("video") << "watch?v=html"
+                                                   << "Error downloading - Unavailable"
+                                                   << "The service sent a text page, not the video";
+    QTest::newRow("web page instead of the music") << QByteArray("music") << "watch?v=html"
+                                                   << "Error downloading - Unavailable"
+                                                   << "The service sent a text page, not the video";
+    QTest::newRow("neither text nor video") << QByteArray("video") << "watch?v=noise"
+                                            << "Error downloading - Noise"
+                                            << "The download is not an MP4 or FLV video";
+    QTest::newRow("link without id") << QByteArray("music") << "feed/trending"
+                                     << "Error downloading"
+                                     << "The link names no video";
 }
 
 void DownloadTabTest::endStates() {
     QFETCH(QByteArray, video);
     QFETCH(QString, link);
     QFETCH(QString, state);
+    QFETCH(QString, reason);
     start();
     if (video == "video")
         tab->widget<QRadioButton>("rbVideo")->click();
@@ -328,11 +648,33 @@ void DownloadTabTest::endStates() {
     HttpResponse cut = source();
     cut.closeAfter = 5000;
     offer("short", "Short", cut);
+    HttpResponse html;
+    html.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    html.body = "<!DOCTYPE html><html><body>This video is unavailable</body></html>";
+    offer("html", "Unavailable", html);
+    HttpResponse noise;
+    noise.headers = {{"Content-Type", "video/mp4"}};
+    noise.body = QByteArray("\x00\x01\x02\x03garbage", 11) + QByteArray(5000, '\xff');
+    offer("noise", "Noise", noise);
 
     QCOMPARE(runJob("https://www.youtube.com/" + link).last(), state);
     QCOMPARE(leftFiles(), state.startsWith("Done") ? QStringList({"Old.mp4"}) : QStringList());
     QVERIFY(tab->getButton()->isEnabled());
     QVERIFY(tab->folderButton()->isEnabled());
+
+    // Every end: its picture, the bar at rest, the title kept (above), the reason shown.
+    DownloadInfoBox *entry = tab->newest();
+    QVERIFY(showsPicture(entry, state.startsWith("Done") ? "ok.png" : "failed.png"));
+    QVERIFY(entry->findChild<QProgressBar *>("progressbar")->maximum() > 0);
+    QVERIFY(!tab->cancelButton(entry)->isEnabled());
+    if (state.startsWith("Done")) {
+        QCOMPARE(reasonOf(entry), QString());
+    } else if (reason.isEmpty()) {
+        QVERIFY(!reasonOf(entry).isEmpty());
+    } else {
+        QVERIFY2(reasonOf(entry).startsWith(reason), qPrintable(reasonOf(entry)));
+        QVERIFY2(entry->toolTip().startsWith(reason), qPrintable(entry->toolTip()));
+    }
 }
 
 void DownloadTabTest::cancel_data() {
@@ -361,16 +703,18 @@ void DownloadTabTest::cancel() {
     DownloadInfoBox *entry = tab->newest();
     QVERIFY(entry);
     StateHistory history(entry);
-    const QString waitFor = duringPage ? "Page download" : "Downloading - Slow";
+    const QString waitFor = duringPage ? "Page download - slow" : "Downloading - Slow";
     QTRY_VERIFY_WITH_TIMEOUT(!entry->findChild<QLabel *>("statuslabel")->text().isEmpty() &&
                                  tab->stateText(entry) == waitFor,
                              waitMs);
-    QVERIFY(QFile::exists(duringPage ? "data.txt" : "Slow.mp4"));
+    // Written under the part file's name until complete.
+    QVERIFY(QFile::exists(duringPage ? "data.txt.part" : "Slow.mp4.part"));
 
     tab->cancelButton(entry)->click();
     QVERIFY(!tab->cancelButton(entry)->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(entry->state, 3, waitMs);
-    QCOMPARE(tab->stateText(entry), duringPage ? QString("Cancelled") : "Cancelled - Slow");
+    QCOMPARE(tab->stateText(entry), duringPage ? QString("Cancelled - slow") : "Cancelled - Slow");
+    QVERIFY(showsPicture(entry, "failed.png"));
     QCOMPARE(leftFiles(), QStringList());
     QVERIFY(tab->folderButton()->isEnabled());
     QVERIFY(tab->getButton()->isEnabled());
@@ -398,7 +742,8 @@ void DownloadTabTest::tenJobsAndTheEleventhWarned() {
     QCOMPARE(tab->entries().size(), 10);
     QVERIFY(tab->getButton()->isEnabled());
     QVERIFY(tab->folderButton()->isEnabled());
-    QVERIFY(tab->link()->text().isEmpty());
+    // A refused request keeps its link.
+    QCOMPARE(tab->link()->text(), QString("https://www.youtube.com/watch?v=v10"));
     QVERIFY(!QFile::exists("data(10).txt"));
 
     // One cancelled job frees its slot for the next request.
@@ -509,7 +854,8 @@ void DownloadTabTest::pageFileTitle() {
     offer("vid", title, source(6000));
 
     const QStringList states = runJob("https://www.youtube.com/watch?v=vid");
-    QCOMPARE(states, QStringList({"Page download", "Downloading - " + title, "Done - " + title}));
+    QCOMPARE(states,
+             QStringList({"Page download - vid", "Downloading - " + title, "Done - " + title}));
     for (const QString &name : existing)
         QCOMPARE(fileBytes(dir + name), QByteArray("old"));
 }
@@ -532,31 +878,46 @@ void DownloadTabTest::entryFollowsItsJob() {
     StateHistory history(entries[1]);
     QTRY_COMPARE_WITH_TIMEOUT(entries[0]->state, 3, waitMs);
 
-    QCOMPARE(tab->stateText(entries[0]), QString("Error downloading"));
+    QCOMPARE(tab->stateText(entries[0]), QString("Error downloading - a"));
 
     QTRY_COMPARE_WITH_TIMEOUT(entries[1]->state, 3, waitMs);
     QTest::qWait(50);
     QCOMPARE(tab->entries(), entries);
-    QCOMPARE(history.texts, QStringList({"Page download", "Downloading - Band - B",
+    QCOMPARE(history.texts, QStringList({"Page download - bb", "Downloading - Band - B",
                                          "Converting - Band - B", "Done - Band - B"}));
     QCOMPARE(entries[1]->slot, 0);
     QVERIFY(QFile::exists("Band - B.m4a"));
 }
 
-void DownloadTabTest::streamStartRefused() {
-    start();
-    // No file system takes a name this long: the stream file cannot be created.
-    const QString title(300, QChar('x'));
-    offer("long", title, source());
+void DownloadTabTest::folderLockedDuringJob() {
+    QVERIFY(QDir().mkdir("out"));
+    const QString dir = QDir::current().absoluteFilePath("out") + "/";
+    start("AUDIO=n\nDIR=" + dir.toUtf8() + "\nKEEPFLV=n\n");
+    offer("late", "Late", source());
+    HttpResponse slowPage = pages.value("late");
+    slowPage.dripBytes = 40;
+    slowPage.dripIntervalMs = 30;
+    pages.insert("late", slowPage);
 
-    QCOMPARE(runJob("https://www.youtube.com/watch?v=long"),
-             QStringList({"Page download", "Error downloading"}));
+    // The folder turns read-only while the page arrives: the page cannot be completed.
+    tab->request("https://www.youtube.com/watch?v=late");
+    DownloadInfoBox *entry = tab->newest();
+    QVERIFY(entry);
+    ReadOnlyFolder readOnly(dir);
+    if (!readOnly.lock())
+        QSKIP("this user can write into any folder");
+    QTRY_COMPARE_WITH_TIMEOUT(entry->state, 3, waitMs);
+    readOnly.release();
+
+    QCOMPARE(tab->stateText(entry), QString("Error downloading - late"));
+    QVERIFY(showsPicture(entry, "failed.png"));
+    QVERIFY(!reasonOf(entry).isEmpty());
     QCOMPARE(tab->entries().size(), 1);
     QVERIFY(tab->getButton()->isEnabled());
     QVERIFY(tab->folderButton()->isEnabled());
-    QVERIFY(!tab->cancelButton(tab->newest())->isEnabled());
-    QCOMPARE(leftFiles(), QStringList());
-    QCOMPARE(server->hits("/hop/long/22"), 0);
+    QVERIFY(!tab->cancelButton(entry)->isEnabled());
+    QCOMPARE(server->hits("/hop/late/37"), 0);
+    QVERIFY(!QFile::exists(dir + "Late.mp4"));
 }
 
 void DownloadTabTest::warnings_data() {
@@ -605,7 +966,7 @@ void DownloadTabTest::badCutKeepsTabConsistent() {
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen[0].text, QString("Enter a valid number"));
     QVERIFY(answerer.seen[0].onlyOkAndDefault);
-    QVERIFY(tab->link()->text().isEmpty());
+    QCOMPARE(tab->link()->text(), QString("https://www.youtube.com/watch?v=abc"));
     QVERIFY(!tab->widget<QCheckBox>("cbCut2")->isChecked());
     QVERIFY(!tab->widget<QGroupBox>("gbStart_2")->isEnabled());
     QVERIFY(!tab->widget<QGroupBox>("gbStop_2")->isEnabled());

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <climits>
 
 namespace {
@@ -113,6 +115,10 @@ private slots:
         QTest::newRow("7259 s") << qint64(7259) << qint64(1) << "2 h ";
         QTest::newRow("truncated") << qint64(1000) << qint64(3) << "5 min 33 s";
         QTest::newRow("beyond 32 bits") << qint64(6000000000) << qint64(1000000) << "1 h 40 min";
+        QTest::newRow("near 2^63")
+            << std::numeric_limits<qint64>::max() << qint64(1) << "2562047788015215 h 30 min";
+        QTest::newRow("near 2^63, fast") << std::numeric_limits<qint64>::max() - 1000
+                                         << qint64(1000000000) << "2562047 h 47 min";
         QTest::newRow("speed 0") << qint64(1000) << qint64(0) << "unknown";
         QTest::newRow("total unknown") << qint64(-1) << qint64(1000) << "unknown";
     }
@@ -189,6 +195,13 @@ private slots:
         QVERIFY(text(box, "statuslabel").endsWith("Time remaining unknown"));
     }
 
+    void retryShownOnTheEntry() {
+        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        box.updateprogress(500, 1000);
+        box.showretry("connection reset", 2, 1500);
+        QCOMPARE(text(box, "statuslabel"), QString("connection reset - retry 2 of 3 in 2 s"));
+    }
+
     void states_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("before"); // a state set first, or -1
@@ -201,13 +214,13 @@ private slots:
         QTest::newRow("1") << song << -1 << 1 << 1 << "Downloading - song" << downloadColour;
         QTest::newRow("2") << song << -1 << 2 << 2 << "Converting - song" << downloadColour;
         QTest::newRow("3") << song << -1 << 3 << 3 << "Done - song" << okColour;
-        QTest::newRow("4") << song << -1 << 4 << 3 << "No links found" << failedColour;
+        QTest::newRow("4") << song << -1 << 4 << 3 << "No links found - song" << failedColour;
         QTest::newRow("5") << "C:/out/clip.m4a" << -1 << 5 << 3 << "Error converting - clip"
                            << failedColour;
         QTest::newRow("5 untitled") << "" << -1 << 5 << 3 << "Error converting" << failedColour;
         QTest::newRow("6") << song << -1 << 6 << 3 << "Cancelled - song" << failedColour;
-        QTest::newRow("7") << song << -1 << 7 << 3 << "Error downloading" << downloadColour;
-        QTest::newRow("7 keeps icon") << song << 3 << 7 << 3 << "Error downloading" << okColour;
+        QTest::newRow("7") << song << -1 << 7 << 3 << "Error downloading - song" << failedColour;
+        QTest::newRow("7 untitled") << "" << -1 << 7 << 3 << "Error downloading" << failedColour;
         QTest::newRow("1 keeps icon")
             << song << 6 << 1 << 1 << "Downloading - song" << failedColour;
         QTest::newRow("unknown state") << song << -1 << 8 << 3 << " - song" << downloadColour;
@@ -237,6 +250,61 @@ private slots:
         QCOMPARE(text(box, "titlelabel"), shown);
         QCOMPARE(iconColour(box), icon);
         QCOMPARE(box.slot, 4);
+    }
+
+    void endStatesStopTheBar_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("value");
+        QTest::newRow("done") << 3 << 1;
+        for (int state : {4, 5, 6, 7})
+            QTest::newRow(qPrintable(QString::number(state))) << state << 0;
+    }
+
+    void endStatesStopTheBar() {
+        QFETCH(int, state);
+        QFETCH(int, value);
+        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        auto *bar = box.findChild<QProgressBar *>("progressbar");
+        box.updateprogress(500, -1); // no length: a busy bar
+        box.setstate(1);
+        QCOMPARE(bar->maximum(), 0);
+        box.setstate(state);
+        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(bar->value(), value);
+
+        // A bar that knows its length keeps what it showed.
+        DownloadInfoBox known(nullptr, "song.mp4", 0);
+        known.updateprogress(300, 1000);
+        known.setstate(state);
+        QCOMPARE(known.findChild<QProgressBar *>("progressbar")->maximum(), 1000);
+        QCOMPARE(known.findChild<QProgressBar *>("progressbar")->value(), 300);
+    }
+
+    void longTitleElided() {
+        const QString title = "Band - " + QString(40, QChar(0x6B4C)) + " Song of a very long name";
+        DownloadInfoBox box(nullptr, "/out/" + title + ".mp4", 0);
+        box.setstate(7);
+        auto *label = box.findChild<QLabel *>("titlelabel");
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->text().contains(QChar(0x2026)));
+        QCOMPARE(label->toolTip(), "Error downloading - " + title);
+        box.settitle("/out/Short.mp4");
+        box.setstate(3);
+        QCOMPARE(label->text(), QString("Done - Short"));
+        QCOMPARE(label->toolTip(), QString());
+    }
+
+    void reasonShown() {
+        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        box.updateprogress(10, 1000);
+        box.setstate(7);
+        box.setreason("HTTP 404 Not Found");
+        QCOMPARE(text(box, "statuslabel"), QString("HTTP 404 Not Found"));
+        QCOMPARE(box.toolTip(), QString("HTTP 404 Not Found"));
+        const QString longReason = QString(300, 'r');
+        box.setreason(longReason);
+        QVERIFY(text(box, "statuslabel").size() < 300);
+        QCOMPARE(box.toolTip(), longReason);
     }
 
     void titleChangesAtNextState() {

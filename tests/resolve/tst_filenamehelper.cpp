@@ -8,6 +8,8 @@ class TestFileNameHelper : public QObject {
 private slots:
     void makeOutputName_data();
     void makeOutputName();
+    void streamFile_data();
+    void streamFile();
     void splitArtistTitle_data();
     void splitArtistTitle();
 
@@ -60,6 +62,34 @@ void TestFileNameHelper::makeOutputName_data() {
         << "Take (3)/data(1).txt";
     QTest::newRow("backslash separates too")
         << none << "Clips.mp4s\\Song" << false << "Clips.mp4s\\Song.mp4";
+
+    // Whatever is on disk under a name takes it: "link:" makes a dangling link, a
+    // trailing "/" a folder.
+    QTest::newRow("download in flight")
+        << QStringList{"Song.m4a.part"} << "Song.mp4" << false << "Song(1).m4a";
+    QTest::newRow("dangling link")
+        << QStringList{"link:Song.mp4"} << "Song" << true << "Song(1).mp4";
+    QTest::newRow("folder of that name")
+        << QStringList{"Song.mp4/"} << "Song" << true << "Song(1).mp4";
+    QTest::newRow("counter zero is part of the name")
+        << QStringList{"Song(0).m4a"} << "Song(0).mp4" << false << "Song(0)(1).m4a";
+    QTest::newRow("counter after a bracketed start")
+        << QStringList{"(Live) Song.mp4", "(Live) Song(1).mp4"} << "(Live) Song" << true
+        << "(Live) Song(2).mp4";
+
+    // 255 bytes of UTF-8 at most with ".part" while it downloads, cut between characters,
+    // room kept for the counter.
+    const QString cjk84(84, QChar(0x6B4C));
+    QTest::newRow("long latin name")
+        << none << QString(300, 'a') << true << QString(246, 'a') + ".mp4";
+    QTest::newRow("84 CJK characters") << none << cjk84 << true << cjk84.left(82) + ".mp4";
+    QTest::newRow("84 CJK characters, counted")
+        << QStringList{cjk84.left(82) + ".mp4"} << cjk84 << true << cjk84.left(81) + "(1).mp4";
+    QTest::newRow("no half emoji")
+        << none << QString(244, 'a') + "🎵🎵" << true << QString(244, 'a') + ".mp4";
+    QTest::newRow("no trailing space after the cut")
+        << none << QString(245, 'a') + " b" + QString(10, 'c') << true
+        << QString(245, 'a') + ".mp4";
 }
 
 void TestFileNameHelper::makeOutputName() {
@@ -72,7 +102,13 @@ void TestFileNameHelper::makeOutputName() {
     QVERIFY(dir.isValid());
     const QString base = dir.path() + "/";
     for (const QString &name : existing) {
+        if (name.startsWith("link:")) {
+            QVERIFY(QFile::link(base + "nowhere", base + name.mid(5)));
+            continue;
+        }
         QVERIFY(QDir().mkpath(QFileInfo(base + name).path()));
+        if (name.endsWith('/'))
+            continue;
         QFile file(base + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -80,6 +116,73 @@ void TestFileNameHelper::makeOutputName() {
     QString result = base + path;
     helper.makeOutputName(result, keepMp4);
     QCOMPARE(result, base + expected);
+}
+
+void TestFileNameHelper::streamFile_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QString>("music");
+
+    // The title's own dots are part of the name; the stream is always ".mp4".
+    QTest::newRow("plain") << "Band - Song"
+                           << "Band - Song.mp4"
+                           << "Band - Song.m4a";
+    QTest::newRow("text file name") << "notes.txt"
+                                    << "notes.txt.mp4"
+                                    << "notes.txt.m4a";
+    QTest::newRow("video file name") << "clip.mp4"
+                                     << "clip.mp4.mp4"
+                                     << "clip.mp4.m4a";
+    QTest::newRow("music file name") << "clip.m4a"
+                                     << "clip.m4a.mp4"
+                                     << "clip.m4a.m4a";
+    QTest::newRow("dot inside") << "Mr. Smith"
+                                << "Mr. Smith.mp4"
+                                << "Mr. Smith.m4a";
+    // Nothing to name the file after: the video's id.
+    QTest::newRow("empty") << ""
+                           << "dQw4w9WgXcQ.mp4"
+                           << "dQw4w9WgXcQ.m4a";
+    QTest::newRow("one dot") << "."
+                             << "dQw4w9WgXcQ.mp4"
+                             << "dQw4w9WgXcQ.m4a";
+    QTest::newRow("two dots") << ".."
+                              << "dQw4w9WgXcQ.mp4"
+                              << "dQw4w9WgXcQ.m4a";
+    QTest::newRow("three dots") << "..."
+                                << "dQw4w9WgXcQ.mp4"
+                                << "dQw4w9WgXcQ.m4a";
+    const QString cjk84(84, QChar(0x6B4C));
+    QTest::newRow("84 CJK characters")
+        << cjk84 << cjk84.left(82) + ".mp4" << cjk84.left(82) + ".m4a";
+}
+
+void TestFileNameHelper::streamFile() {
+    QFETCH(QString, title);
+    QFETCH(QString, stream);
+    QFETCH(QString, music);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + "/";
+
+    const QString path = helper.streamFile(folder, title, "dQw4w9WgXcQ");
+    QCOMPARE(path, folder + stream);
+    // The name is one the file system takes, also while it downloads.
+    QFile part(path + ".part");
+    QVERIFY2(part.open(QIODevice::WriteOnly), qPrintable(part.errorString()));
+    part.remove();
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    file.close();
+
+    QString musicPath = path;
+    helper.makeOutputName(musicPath, false);
+    QCOMPARE(musicPath, folder + music);
+
+    // A second download of the same video is counted, not overwritten.
+    const QString second = helper.streamFile(folder, title, "dQw4w9WgXcQ");
+    QVERIFY2(second.endsWith("(1).mp4") && second != path, qPrintable(second));
+    QVERIFY(second.toUtf8().size() - folder.toUtf8().size() <= 250);
 }
 
 void TestFileNameHelper::splitArtistTitle_data() {

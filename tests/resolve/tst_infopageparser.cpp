@@ -10,13 +10,20 @@ private slots:
     void extractBetween();
     void percentDecode_data();
     void percentDecode();
+    void percentDecodeTitle_data();
+    void percentDecodeTitle();
+    void decodingMatchesTheStepwiseRule();
     void percentEncode_data();
     void percentEncode();
     void cleanTitle_data();
     void cleanTitle();
+    void cleaningMatchesTheStepwiseRules();
     void parsePage_data();
     void parsePage();
     void unreadablePageKeepsTitle();
+    void pageSizeLimit_data();
+    void pageSizeLimit();
+    void refusal();
 
 private:
     QTemporaryDir dir;
@@ -39,6 +46,60 @@ QByteArray entry(const QByteArray &url, const QByteArray &more = QByteArray()) {
 QByteArray mapPage(const QByteArray &title, const QList<QByteArray> &entries) {
     return "status=ok&title=" + title +
            "&url_encoded_fmt_stream_map=" + encoded(entries.join(',')) + "&length_seconds=212";
+}
+
+// The rules as first written, one step at a time (each escape shifts the rest of the text);
+// the parser must give the same results in one pass.
+QString stepwiseDecode(const QString &text) {
+    static const QString escapes = QStringLiteral("%25%20%24%26%22%23%28%29%2F%27%2B%2C%3A%3B%3C"
+                                                  "%3E%3D%3F%40%5B%5D%5C%5E%5F%7B%7D%7C%7E");
+    QString result = text;
+    qsizetype i = result.indexOf('%');
+    while (i >= 0 && i + 2 < result.size()) {
+        const QString candidate = result.mid(i, 3);
+        const qsizetype at = escapes.indexOf(candidate);
+        if (at >= 0 && at % 3 == 0)
+            result.replace(i, 3, QChar(candidate.mid(1).toInt(nullptr, 16)));
+        i = result.indexOf('%', i + 1);
+    }
+    return result;
+}
+
+void stepwiseRemoveBracketed(QString &text, QChar open, QChar close) {
+    for (;;) {
+        const qsizetype s = text.indexOf(open);
+        const qsizetype e = text.indexOf(close);
+        if (s >= e || s <= 0)
+            return;
+        text.remove(s, e - s + 1);
+    }
+}
+
+QString stepwiseClean(QString title) {
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|"))
+        title.remove(c);
+    qsizetype i = title.indexOf('&');
+    while (i >= 0) {
+        const qsizetype j = title.indexOf(';', i);
+        if (j >= 0)
+            title.remove(i, j - i + 1);
+        ++i;
+        if (i >= title.size() - 1)
+            break;
+        i = title.indexOf('&', i);
+    }
+    stepwiseRemoveBracketed(title, '(', ')');
+    stepwiseRemoveBracketed(title, '[', ']');
+    return title.split(' ', Qt::SkipEmptyParts).join(' ');
+}
+
+// Random text over a small alphabet, so that escapes, spans and brackets meet often.
+QString randomText(QRandomGenerator &random, const QString &alphabet, int maxLength) {
+    QString text;
+    const int length = random.bounded(maxLength + 1);
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(int(alphabet.size())));
+    return text;
 }
 
 QString rebuilt(const QString &url, const QString &encodedTitle, const QString &sig) {
@@ -118,6 +179,68 @@ void TestInfoPageParser::percentDecode() {
     QCOMPARE(parser.percentDecode(text), expected);
 }
 
+void TestInfoPageParser::percentDecodeTitle_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("cyrillic")
+        << "%D0%93%D1%80%D1%83%D0%BF%D0%BF%D0%B0+-+%D0%9F%D0%B5%D1%81%D0%BD%D1%8F"
+        << "Группа+-+Песня";
+    QTest::newRow("japanese") << "%E3%83%90%E3%83%B3%E3%83%89"
+                              << "バンド";
+    QTest::newRow("four bytes") << "a%F0%9F%8E%B5b"
+                                << "a🎵b";
+    QTest::newRow("lower-case digits in a character") << "%d0%93"
+                                                      << "Г";
+    QTest::newRow("ascii outside the table") << "Wow%21%41"
+                                             << "Wow!A";
+    QTest::newRow("lower-case ascii stays like the table's") << "a%2fb%4a"
+                                                             << "a%2fb%4a";
+    QTest::newRow("table escapes as before") << "%2520%2F"
+                                             << "%20/";
+    QTest::newRow("one level: an encoded percent stays an escape") << "%25D0%2593"
+                                                                   << "%D0%93";
+    QTest::newRow("raw characters stay") << "Пісня %E2%9C%93"
+                                         << "Пісня ✓";
+    // Invalid sequences stay as they are; what follows them is read on its own.
+    QTest::newRow("lone continuation byte") << "%80x"
+                                            << "%80x";
+    QTest::newRow("cut short") << "%D0"
+                               << "%D0";
+    QTest::newRow("cut short before an escape") << "%D0%20"
+                                                << "%D0 ";
+    QTest::newRow("missing continuation") << "%E3%83x"
+                                          << "%E3%83x";
+    QTest::newRow("overlong slash") << "%C0%AF"
+                                    << "%C0%AF";
+    QTest::newRow("overlong three bytes") << "%E0%80%AF"
+                                          << "%E0%80%AF";
+    QTest::newRow("surrogate") << "%ED%A0%80"
+                               << "%ED%A0%80";
+    QTest::newRow("beyond unicode") << "%F4%90%80%80"
+                                    << "%F4%90%80%80";
+    QTest::newRow("invalid lead, valid rest") << "%FF%D0%93"
+                                              << "%FFГ";
+    QTest::newRow("not hexadecimal") << "%G0%"
+                                     << "%G0%";
+}
+
+void TestInfoPageParser::percentDecodeTitle() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(parser.percentDecodeTitle(text), expected);
+}
+
+void TestInfoPageParser::decodingMatchesTheStepwiseRule() {
+    QRandomGenerator random(12345);
+    const QString alphabet = QStringLiteral("%%%2255FfAx ");
+    for (int round = 0; round < 20000; ++round) {
+        const QString text = randomText(random, alphabet, 16);
+        QCOMPARE(parser.percentDecode(text), stepwiseDecode(text));
+    }
+    QCOMPARE(parser.percentDecode(allEscaped), stepwiseDecode(allEscaped));
+}
+
 void TestInfoPageParser::percentEncode_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -147,19 +270,21 @@ void TestInfoPageParser::cleanTitle_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("brackets") << "Song (Live) [HD]"
-                              << "Song  ";
+                              << "Song";
+    QTest::newRow("official video") << "Band - Song (Official Video)"
+                                    << "Band - Song";
     QTest::newRow("parenthesis at start") << "(Live) Song (HD)"
                                           << "(Live) Song (HD)";
     QTest::newRow("closing before opening") << "a) b (c"
                                             << "a) b (c";
     QTest::newRow("repeated groups") << "a (1) b (2) c"
-                                     << "a  b  c";
+                                     << "a b c";
     QTest::newRow("entity span") << "Tom &xy; Jerry"
-                                 << "Tom  Jerry";
+                                 << "Tom Jerry";
     QTest::newRow("spans back to back") << "Tom &xy;&zw; Jerry"
                                         << "Tom &zw; Jerry";
     QTest::newRow("far semicolon") << "Tom & Jerry; Part 2"
-                                   << "Tom  Part 2";
+                                   << "Tom Part 2";
     QTest::newRow("ampersand without semicolon") << "Tom & Jerry"
                                                  << "Tom & Jerry";
     QTest::newRow("ampersand last") << "Tom &"
@@ -170,6 +295,14 @@ void TestInfoPageParser::cleanTitle_data() {
                             << "A B C";
     QTest::newRow("all forbidden") << "a\\b/c:d*e?f\"g<h>i|j"
                                    << "abcdefghij";
+    QTest::newRow("control characters")
+        << QString("a\x1b[31mb\tc\nd\re\x7f\u0085f") << "a[31mbcdef";
+    QTest::newRow("spaces collapse, ends trimmed") << "   Band   -  Song   "
+                                                   << "Band - Song";
+    QTest::newRow("only spaces") << "    "
+                                 << "";
+    QTest::newRow("dots stay") << "..."
+                               << "...";
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -179,6 +312,17 @@ void TestInfoPageParser::cleanTitle() {
     QFETCH(QString, expected);
     parser.cleanTitle(title);
     QCOMPARE(title, expected);
+}
+
+void TestInfoPageParser::cleaningMatchesTheStepwiseRules() {
+    QRandomGenerator random(54321);
+    const QString alphabet = QStringLiteral("&&;;(())[[]]a  ?");
+    for (int round = 0; round < 20000; ++round) {
+        QString title = randomText(random, alphabet, 14);
+        const QString expected = stepwiseClean(title);
+        parser.cleanTitle(title);
+        QCOMPARE(title, expected);
+    }
 }
 
 void TestInfoPageParser::parsePage_data() {
@@ -232,10 +376,18 @@ void TestInfoPageParser::parsePage_data() {
     QTest::newRow("title rules") << mapPage("A%2BB+%5C%2F+%22Q%22+%28Live%29",
                                             {entry(u22, "&sig=S")})
                                  << rebuilt(u22, "A%20B%20%5F%20Q%20%28Live%29", "S")
-                                 << rebuilt(u22, "A%20B%20%5F%20Q%20%28Live%29", "S") << "A B _ Q ";
+                                 << rebuilt(u22, "A%20B%20%5F%20Q%20%28Live%29", "S") << "A B _ Q";
     QTest::newRow("title in another script")
         << mapPage("Пісня+-+日本", {entry(u22, "&sig=S")}) << rebuilt(u22, "Пісня%20-%20日本", "S")
         << rebuilt(u22, "Пісня%20-%20日本", "S") << "Пісня - 日本";
+    QTest::newRow("title encoded as UTF-8")
+        << mapPage("%D0%93%D1%80%D1%83%D0%BF%D0%BF%D0%B0+-+%E6%AD%8C", {entry(u22, "&sig=S")})
+        << rebuilt(u22, "Группа%20-%20歌", "S") << rebuilt(u22, "Группа%20-%20歌", "S")
+        << "Группа - 歌";
+    QTest::newRow("title encoded as UTF-8")
+        << mapPage("%D0%93%D1%80%D1%83%D0%BF%D0%BF%D0%B0+-+%E6%AD%8C", {entry(u22, "&sig=S")})
+        << rebuilt(u22, "Группа%20-%20歌", "S") << rebuilt(u22, "Группа%20-%20歌", "S")
+        << "Группа - 歌";
     QTest::newRow("page starting with title=")
         << QByteArray("title=Lost&url_encoded_fmt_stream_map=") + encoded(entry(u22, "&sig=S"))
         << rebuilt(u22, "", "S") << rebuilt(u22, "", "S") << "";
@@ -286,6 +438,55 @@ void TestInfoPageParser::unreadablePageKeepsTitle() {
     parser.parsePage(dir.filePath("missing.txt"), links, title);
     QCOMPARE(links, QList<QString>({QString(), QString()}));
     QCOMPARE(title, QString("Video"));
+}
+
+void TestInfoPageParser::pageSizeLimit_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("at the limit") << InfoPageParser::maxPageBytes << true;
+    QTest::newRow("one byte over") << InfoPageParser::maxPageBytes + 1 << false;
+    QTest::newRow("far over") << 3 * InfoPageParser::maxPageBytes << false;
+}
+
+void TestInfoPageParser::pageSizeLimit() {
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    QByteArray page = mapPage("Big", {entry("http://media.example/v?itag=22", "&sig=S")}) + "&pad=";
+    page += QByteArray(size - page.size(), 'p');
+    const QString path = dir.filePath("big.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(page), size);
+    file.close();
+
+    const InfoPage info = parser.read(path);
+    QCOMPARE(info.outcome, read ? InfoPage::Outcome::Read : InfoPage::Outcome::TooLarge);
+    QCOMPARE(info.title, read ? QString("Big") : QString());
+    QCOMPARE(info.musicLink.isEmpty(), !read);
+
+    QList<QString> links;
+    QString title = "Video";
+    parser.parsePage(path, links, title);
+    QCOMPARE(title, read ? QString("Big") : QString("Video"));
+    QCOMPARE(links.size(), 2);
+}
+
+void TestInfoPageParser::refusal() {
+    const QString path = dir.filePath("refused.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("status=fail&errorcode=150&reason=This+video+is+unavailable.%E2%9C%97&x=1");
+    file.close();
+    const InfoPage info = parser.read(path);
+    QCOMPARE(info.outcome, InfoPage::Outcome::Read);
+    QCOMPARE(info.refusal, QString("This video is unavailable.✗"));
+    QVERIFY(info.videoLink.isEmpty() && info.musicLink.isEmpty());
+
+    // A page that offers its video says nothing of a refusal, whatever its fields hold.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(mapPage("reason=x", {entry("http://media.example/v?itag=22", "&sig=S")}));
+    file.close();
+    QCOMPARE(parser.read(path).refusal, QString());
 }
 
 QTEST_GUILESS_MAIN(TestInfoPageParser)

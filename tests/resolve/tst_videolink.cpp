@@ -30,8 +30,28 @@ void TestVideoLink::infoUrl_data() {
                                 << request("dQw4w9WgXcQ");
     QTest::newRow("identifier ends at &")
         << "https://www.youtube.com/watch?v=abc&list=PL1&t=5" << request("abc");
-    QTest::newRow("short link without v=") << "https://youtu.be/dQw4w9WgXcQ" << QString();
-    QTest::newRow("short link with v=") << "https://youtu.be/x?v=ab12" << request("ab12");
+    // The forms that carry the identifier in their path.
+    QTest::newRow("short link") << "https://youtu.be/dQw4w9WgXcQ" << request("dQw4w9WgXcQ");
+    QTest::newRow("short link with share parameters")
+        << "https://youtu.be/dQw4w9WgXcQ?si=Xy_1&t=42" << request("dQw4w9WgXcQ");
+    QTest::newRow("short link, path wins over v=") << "https://youtu.be/x1?v=ab12" << request("x1");
+    QTest::newRow("short link with fragment") << "youtu.be/abc#t=3" << request("abc");
+    QTest::newRow("shorts") << "https://www.youtube.com/shorts/aB3-_9xYz00?feature=share"
+                            << request("aB3-_9xYz00");
+    QTest::newRow("shorts, mobile host")
+        << "https://m.youtube.com/shorts/aB3-_9xYz00" << request("aB3-_9xYz00");
+    QTest::newRow("embed") << "https://www.youtube.com/embed/dQw4w9WgXcQ?start=10"
+                           << request("dQw4w9WgXcQ");
+    QTest::newRow("live") << "https://www.youtube.com/live/jfKfPfyJRdk?si=abc"
+                          << request("jfKfPfyJRdk");
+    QTest::newRow("trailing slash after the identifier")
+        << "https://www.youtube.com/shorts/abc/" << request("abc");
+    QTest::newRow("path form inside a query is no path")
+        << "https://www.youtube.com/watch?v=real&next=youtu.be/other" << request("real");
+    QTest::newRow("short host without identifier falls back to v=")
+        << "https://youtu.be/?v=ab12" << request("ab12");
+    QTest::newRow("short host, nothing at all") << "https://youtu.be/" << QString();
+    QTest::newRow("shorts without identifier") << "https://www.youtube.com/shorts/" << QString();
     QTest::newRow("first v= wins, even inside a name")
         << "https://www.youtube.com/watch?dev=1&v=real" << request("1");
     QTest::newRow("upper-case V= is no marker")

@@ -22,6 +22,26 @@ QByteArray TestHttpServer::standardBody() {
     return body;
 }
 
+TestHttpResponse TestHttpServer::ranged(const QByteArray &body, const TestHttpRequest &request) {
+    TestHttpResponse response;
+    response.headers = {{"Accept-Ranges", "bytes"}};
+    const QByteArray range = request.header("Range");
+    bool isNumber = false;
+    const qint64 from = range.startsWith("bytes=") && range.endsWith('-')
+                            ? range.mid(6).chopped(1).toLongLong(&isNumber)
+                            : 0;
+    if (!isNumber || from >= body.size()) {
+        response.body = body;
+        return response;
+    }
+    response.status = 206;
+    response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                  QByteArray::number(body.size() - 1) + '/' +
+                                                  QByteArray::number(body.size())});
+    response.body = body.mid(from);
+    return response;
+}
+
 HttpResponse TestHttpServer::respond(const HttpRequest &request) {
     log.append(request);
     return HttpServer::respond(request);
@@ -86,7 +106,34 @@ void TestHttpServer::addStandardRoutes() {
     drip.dripIntervalMs = 20;
     route("/drip", drip);
 
+    TestHttpResponse slow = ok;
+    slow.dripBytes = 30000;
+    slow.dripIntervalMs = 100;
+    route("/slow", slow);
+
     TestHttpResponse stall = ok;
     stall.stallAfter = 1000;
     route("/stall", stall);
+
+    TestHttpResponse chunkedCut = chunked;
+    chunkedCut.dripBytes = 4000;
+    chunkedCut.dripIntervalMs = 5;
+    chunkedCut.closeAfter = 40000;
+    route("/chunked-cut", chunkedCut);
+
+    const QByteArray total = QByteArray::number(ok.body.size());
+    TestHttpResponse partial;
+    partial.status = 206;
+    partial.headers = {{"Content-Range", "bytes 0-999/" + total}};
+    partial.body = ok.body.left(1000);
+    route("/partial", partial);
+
+    TestHttpResponse whole = ok;
+    whole.status = 206;
+    whole.headers = {
+        {"Content-Range", "bytes 0-" + QByteArray::number(ok.body.size() - 1) + '/' + total}};
+    route("/whole206", whole);
+
+    route("/ranged",
+          [](const TestHttpRequest &request) { return ranged(standardBody(), request); });
 }

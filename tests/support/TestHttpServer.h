@@ -27,7 +27,13 @@ using TestHttpResponse = HttpResponse;
 //   /404, /500   those statuses with a short body
 //   /cut         Content-Length of standardBody() but the connection closes after 1000 bytes
 //   /drip        standardBody() in pieces of 4000 bytes every 20 ms
+//   /slow        standardBody() in pieces of 30 000 bytes every 100 ms, about a second
 //   /stall       Content-Length of standardBody(), 1000 bytes, then silence
+//   /chunked-cut chunked standardBody() in pieces of 4000 bytes, the connection closed after
+//                40 000 bytes, at a chunk boundary, without the final empty chunk
+//   /partial     206 with "bytes 0-999/300000" and those 1000 bytes, to any request
+//   /whole206    206 with "bytes 0-299999/300000" and the whole body, to any request
+//   /ranged      standardBody() with "Accept-Ranges: bytes", honouring "Range: bytes=N-"
 class TestHttpServer : public HttpServer {
     Q_OBJECT
 
@@ -42,6 +48,10 @@ public:
     static QByteArray standardBody();
 
     HttpResponse respond(const HttpRequest &request) override;
+
+    // body as a server that takes ranges answers request: 206 with the rest from N for
+    // "Range: bytes=N-", else 200; "Accept-Ranges: bytes" in both.
+    static TestHttpResponse ranged(const QByteArray &body, const TestHttpRequest &request);
 
 private:
     void addStandardRoutes();

@@ -1,3 +1,5 @@
+#include "SanitizerLog.h"
+
 #include <QtTest>
 
 // Runs the built clipwren-convert on files made with ffmpeg and reads the music
@@ -7,6 +9,7 @@ class TestClipwrenConvert : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanup();
     void converts_data();
     void converts();
     void neverReplacesAFile();
@@ -38,7 +41,14 @@ private:
     QString copied(const QTemporaryDir &dir, const QString &sourceName, const QString &name);
 
     QTemporaryDir sources;
+    SanitizerLog sanitizerLog;
 };
+
+// A sanitized converter ends with 1 on a report, which a failure case would take for its own.
+void TestClipwrenConvert::cleanup() {
+    const QString reports = sanitizerLog.takeReports();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports));
+}
 
 bool TestClipwrenConvert::tool(const QString &program, const QStringList &arguments,
                                QByteArray *out) {
@@ -57,6 +67,7 @@ bool TestClipwrenConvert::tool(const QString &program, const QStringList &argume
 TestClipwrenConvert::Run TestClipwrenConvert::convert(const QString &workDir,
                                                       const QStringList &arguments) {
     QProcess process;
+    process.setProcessEnvironment(sanitizerLog.environment());
     process.setWorkingDirectory(workDir);
     process.start(CLIPWREN_CONVERT, arguments);
     Run run;

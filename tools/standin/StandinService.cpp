@@ -3,10 +3,18 @@
 #include "InfoPageParser.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
 const int formats[] = {22, 37};
+const QStringList videoPatterns = {QStringLiteral("*.mp4"), QStringLiteral("*.html")};
+
+// As the service writes a form field: UTF-8, every byte but letters, digits and "-._~"
+// percent-encoded, spaces as "+".
+QString formEncoded(const QString &text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, " ").replace(' ', '+'));
+}
 
 QString idOf(const HttpRequest &request, const QByteArray &key) {
     return QString::fromUtf8(request.query(key));
@@ -29,9 +37,13 @@ StandinService::StandinService(HttpServer &server, const QString &folder)
     server.route("/media", [this](const HttpRequest &r) { return media(r); });
 }
 
+QFileInfoList StandinService::videoFiles() const {
+    return folder.entryInfoList(videoPatterns, QDir::Files);
+}
+
 QStringList StandinService::videoIds() const {
     QStringList ids;
-    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
+    for (const QFileInfo &file : videoFiles())
         ids << file.completeBaseName();
     ids.sort();
     return ids;
@@ -40,7 +52,7 @@ QStringList StandinService::videoIds() const {
 QString StandinService::videoFile(const QString &id) const {
     if (id.isEmpty())
         return QString();
-    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.mp4")}, QDir::Files)) {
+    for (const QFileInfo &file : videoFiles()) {
         if (file.completeBaseName() == id)
             return file.absoluteFilePath();
     }
@@ -57,11 +69,8 @@ HttpResponse StandinService::infoPage(const HttpRequest &request) const {
     if (videoFile(id).isEmpty())
         return plain(200, "status=fail&errorcode=150&reason=This+video+is+unavailable.");
 
-    // The page's two levels of encoding use the escapes the program decodes; characters
-    // outside them (any script) travel as raw UTF-8.
+    // The stream map's second level of encoding uses the escapes the program decodes.
     const InfoPageParser encoder;
-    QString title = encoder.percentEncode(id);
-    title.replace(QLatin1String("%20"), QLatin1String("+"));
 
     QStringList entries;
     for (const int format : formats) {
@@ -72,8 +81,8 @@ HttpResponse StandinService::infoPage(const HttpRequest &request) const {
                             format == 37 ? QLatin1String("hd1080") : QLatin1String("hd720"));
     }
     const QString page =
-        QStringLiteral("status=ok&video_id=") + encoder.percentEncode(id) +
-        QStringLiteral("&title=") + title + QStringLiteral("&url_encoded_fmt_stream_map=") +
+        QStringLiteral("status=ok&video_id=") + formEncoded(id) + QStringLiteral("&title=") +
+        formEncoded(id) + QStringLiteral("&url_encoded_fmt_stream_map=") +
         encoder.percentEncode(entries.join(QLatin1Char(','))) + QStringLiteral("&length_seconds=0");
     return plain(200, page.toUtf8());
 }
@@ -95,6 +104,8 @@ HttpResponse StandinService::media(const HttpRequest &request) const {
         return plain(404, "no such video");
     HttpResponse response;
     response.file = path;
-    response.headers = {{"Content-Type", "video/mp4"}};
+    response.headers = {{"Content-Type", path.endsWith(QLatin1String(".html"))
+                                             ? QByteArrayLiteral("text/html; charset=utf-8")
+                                             : QByteArrayLiteral("video/mp4")}};
     return response;
 }

@@ -1,6 +1,7 @@
 // clipwren-standin PORT FOLDER: a stand-in video service on 127.0.0.1 for the MP4 files of
-// FOLDER, so that the Download tab can be tried without the internet. Port 0 takes a free
-// port. The address it listens on is printed first, then a link for every video.
+// FOLDER (and its HTML pages, videos no longer delivered), so that the Download tab can be
+// tried without the internet. Port 0 takes a free port. The address it listens on is printed
+// first, then a link for every video.
 
 #include "HttpServer.h"
 #include "StandinService.h"
@@ -33,7 +34,7 @@ int main(int argc, char *argv[]) {
     out << server.url(QString()).toString() << Qt::endl;
     const QStringList ids = service.videoIds();
     if (ids.isEmpty())
-        out << "No MP4 files in " << QDir(args[2]).absolutePath() << " yet" << Qt::endl;
+        out << "No videos in " << QDir(args[2]).absolutePath() << " yet" << Qt::endl;
     for (const QString &id : ids)
         out << "https://www.youtube.com/watch?v=" << id << Qt::endl;
     return app.exec();

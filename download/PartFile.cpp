@@ -1,0 +1,74 @@
+#include "PartFile.h"
+
+#include "NoReplaceRename.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const int maxNumber = 9999;
+// The longest file name most file systems take, in bytes (or UTF-16 units on Windows).
+const int longestName = 255;
+
+bool existsOrLinks(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString nameFailure(const QString &path, const QString &fallback) {
+    if (QFile::encodeName(QFileInfo(path).fileName()).size() > longestName)
+        return QStringLiteral("name too long");
+    return fallback;
+}
+
+} // namespace
+
+QString PartFile::partName(const QString &finalName) {
+    return finalName + QLatin1String(".part");
+}
+
+bool PartFile::create(QFile &file, QString &reason) {
+    // NewOnly refuses an existing path and does not follow a link there, dangling or not.
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    if (existsOrLinks(file.fileName()))
+        reason = QStringLiteral("name taken");
+    else if (file.error() == QFileDevice::ResourceError)
+        reason = QStringLiteral("disk full");
+    else
+        reason = nameFailure(file.fileName(), file.errorString());
+    return false;
+}
+
+QString PartFile::moveIntoPlace(const QString &part, const QString &finalName, QString &reason) {
+    for (int n = 0; n <= maxNumber; ++n) {
+        const QString name = n == 0 ? finalName : numberedName(finalName, n);
+        // Another download's part file reserves its name.
+        if (n > 0 && isTaken(name))
+            continue;
+        switch (renameNoReplace(part, name)) {
+        case RenameResult::Renamed:
+            return name;
+        case RenameResult::Taken:
+            continue;
+        case RenameResult::Failed:
+            reason = nameFailure(name, QStringLiteral("cannot rename"));
+            return QString();
+        }
+    }
+    reason = QStringLiteral("name taken");
+    return QString();
+}
+
+QString PartFile::numberedName(const QString &finalName, int n) {
+    const qsizetype slash = finalName.lastIndexOf(QLatin1Char('/'));
+    qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        dot = finalName.size();
+    QString name = finalName;
+    return name.insert(dot, QStringLiteral("(%1)").arg(n));
+}
+
+bool PartFile::isTaken(const QString &name) {
+    return existsOrLinks(name) || existsOrLinks(partName(name));
+}

@@ -1,0 +1,30 @@
+#ifndef CLIPWREN_PARTFILE_H
+#define CLIPWREN_PARTFILE_H
+
+#include <QFile>
+#include <QString>
+
+// A download is written to "NAME.part" beside its final name NAME and takes that name only
+// once it is complete, so that a file under a final name is always whole. The part file is
+// created anew, never over an existing file or through a link.
+class PartFile {
+public:
+    static QString partName(const QString &finalName);
+
+    // Opens file, already named after its part file, as a new file. False, with the reason,
+    // when the part file exists or cannot be created.
+    static bool create(QFile &file, QString &reason);
+
+    // Gives the closed part file its final name, or the next free "NAME(n).ext" when that is
+    // taken, without ever replacing a file. Returns the name it now has; empty, with the
+    // reason, when it could not be moved.
+    static QString moveIntoPlace(const QString &part, const QString &finalName, QString &reason);
+
+    // finalName with "(n)" before its extension: "a/Song.mp4" -> "a/Song(2).mp4".
+    static QString numberedName(const QString &finalName, int n);
+
+    // A name is taken when anything has it, a dangling link included, or its part file.
+    static bool isTaken(const QString &name);
+};
+
+#endif
