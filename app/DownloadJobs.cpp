@@ -133,6 +133,7 @@ void DownloadJobs::outcome(QFile *localfile, int cstate, int slot) {
         return;
     }
     const QString reason = downloader.reason(slot);
+    const QByteArray contentType = downloader.contentType(slot);
     bySlot[slot] = nullptr;
     job->slot = -1;
     downloader.freeslot(slot);
@@ -142,7 +143,7 @@ void DownloadJobs::outcome(QFile *localfile, int cstate, int slot) {
     if (cstate == 1) {
         pageSaved(*job);
     } else if (cstate == 2) {
-        streamSaved(*job);
+        streamSaved(*job, contentType);
     } else {
         // Whatever the download left on disk goes; the Downloader may have removed it already.
         if (!job->file->fileName().isEmpty())
@@ -207,11 +208,13 @@ void DownloadJobs::pageSaved(Job &job) {
     }
 }
 
-void DownloadJobs::streamSaved(Job &job) {
+void DownloadJobs::streamSaved(Job &job, const QByteArray &contentType) {
     // After success the file's name is the finished download's path.
     const QString video = job.file->fileName();
     job.file.reset();
-    const StreamCheck::Kind kind = StreamCheck::ofFile(video);
+    // A text answer is a web page, however its first bytes look.
+    const StreamCheck::Kind kind =
+        contentType.startsWith("text/") ? StreamCheck::Kind::Text : StreamCheck::ofFile(video);
     if (!StreamCheck::isVideo(kind)) {
         QFile::remove(video);
         end(job, State::ErrorDownloading,

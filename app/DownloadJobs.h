@@ -65,7 +65,7 @@ private:
     using State = DownloadInfoBox::State;
 
     void pageSaved(Job &job);
-    void streamSaved(Job &job);
+    void streamSaved(Job &job, const QByteArray &contentType);
     void convert(Job &job, const QString &video);
     // Shows the job's end on its entry and forgets the job.
     void end(Job &job, State state, const QString &reason = QString());

@@ -114,6 +114,7 @@ bool Downloader::startDownload(QUrl url, QFile *localfile, bool getvideo, bool d
     s.redirects = 0;
     s.retries = 0;
     s.reason.clear();
+    s.contentType.clear();
     s.written = 0;
     s.resumable = false;
     localfile->setFileName(s.partName);
@@ -154,6 +155,10 @@ void Downloader::freeslot(int slot) {
 
 QString Downloader::reason(int slot) const {
     return slot >= 0 && slot < slotCount ? perSlot[slot].reason : QString();
+}
+
+QByteArray Downloader::contentType(int slot) const {
+    return slot >= 0 && slot < slotCount ? perSlot[slot].contentType : QByteArray();
 }
 
 void Downloader::setTransferTimeout(int ms) {
@@ -282,6 +287,7 @@ void Downloader::answer(int slot) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         s.expectedEnd = length.isValid() ? length.toLongLong() : -1;
     }
+    s.contentType = reply->rawHeader("Content-Type").split(';').first().trimmed().toLower();
     s.bodyWanted = true;
 }
 

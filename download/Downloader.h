@@ -62,6 +62,9 @@ public:
     // Found", "timed out", "disk full"); empty after a success. Valid from the slot's dlfinitN
     // until freeslot, and during a retry pause.
     QString reason(int slot) const;
+    // The media type the server gave the slot's download ("video/mp4", "text/html"), without
+    // parameters and in lower case; empty when it gave none. Valid like reason().
+    QByteArray contentType(int slot) const;
 
     // The span over which a transfer must move minBytesPerTimeout. Applies to later requests.
     void setTransferTimeout(int ms);
@@ -198,6 +201,7 @@ private:
         int redirects = 0;
         int retries = 0;
         QString reason;
+        QByteArray contentType;
 
         QNetworkAccessManager manager; // its own connections: no waiting behind other slots
         QNetworkReply *reply = nullptr;

@@ -616,6 +616,9 @@ void DownloadTabTest::endStates_data() {
     QTest::newRow("web page instead of the music") << QByteArray("music") << "watch?v=html"
                                                    << "Error downloading - Unavailable"
                                                    << "The service sent a text page, not the video";
+    QTest::newRow("video bytes sent as text") << QByteArray("video") << "watch?v=astext"
+                                              << "Error downloading - As Text"
+                                              << "The service sent a text page, not the video";
     QTest::newRow("neither text nor video") << QByteArray("video") << "watch?v=noise"
                                             << "Error downloading - Noise"
                                             << "The download is not an MP4 or FLV video";
@@ -652,6 +655,9 @@ void DownloadTabTest::endStates() {
     html.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     html.body = "<!DOCTYPE html><html><body>This video is unavailable</body></html>";
     offer("html", "Unavailable", html);
+    HttpResponse asText = source();
+    asText.headers = {{"Content-Type", "text/plain"}};
+    offer("astext", "As Text", asText);
     HttpResponse noise;
     noise.headers = {{"Content-Type", "video/mp4"}};
     noise.body = QByteArray("\x00\x01\x02\x03garbage", 11) + QByteArray(5000, '\xff');
