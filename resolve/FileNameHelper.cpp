@@ -1,5 +1,7 @@
 #include "FileNameHelper.h"
 
+#include "MediaPath.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -61,12 +63,8 @@ bool onlyDots(const QString &name) {
 
 } // namespace
 
-qsizetype FileNameHelper::fileNameStart(const QString &path) {
-    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
-}
-
 void FileNameHelper::makeOutputName(QString &path, bool keepMp4) const {
-    const qsizetype nameStart = fileNameStart(path);
+    const qsizetype nameStart = MediaPath::fileNameStart(path);
 
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < nameStart) {
@@ -117,7 +115,7 @@ QString FileNameHelper::streamFile(const QString &folder, const QString &title,
 }
 
 void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &title) const {
-    name = name.mid(fileNameStart(name));
+    name = name.mid(MediaPath::fileNameStart(name));
 
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot + 4 != name.size())

@@ -23,9 +23,6 @@ public:
     // in it (empty or only dots); made unique as above.
     QString streamFile(const QString &folder, const QString &title, const QString &videoId) const;
 
-    // Where the file name of a path starts, after its last "/" or "\".
-    static qsizetype fileNameStart(const QString &path);
-
     // Reads "Artist - Title.ext" (a three-letter extension): split at the first " - "
     // or en dash, else at the one and only "-". A trailing "(n)" that makes a name
     // unique is dropped. The outputs are left alone when the name has another form.
