@@ -2,6 +2,7 @@
 
 #include "AacConfig.h"
 #include "BlockReader.h"
+#include "ConversionSteps.h"
 #include "InputFile.h"
 #include "MusicFileWriter.h"
 #include "OutputName.h"
@@ -36,29 +37,19 @@ void FlvConverter::readInfo(ByteSource &input) {
 
 void FlvConverter::convert(const char *inputPath, const char *outputPath, uint32_t cutStart,
                            uint32_t cutEnd, bool cut, const char *title, const char *artist) {
-    outputPath_.clear();
-    InputFile input;
-    if (!input.open(inputPath)) {
-        result_ = ConversionResult::InputUnreadable;
-        return;
-    }
-    MusicFileParts parts;
-    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
-    if (result_ != ConversionResult::Written)
-        return;
-    std::string path = outputPath;
-    result_ = OutputName::writeFree(
-        path, [&](ByteSink &output) { return MusicFileAssembler::write(parts, input, output); });
-    outputPath_ = path;
+    outputPath_ = outputPath;
+    result_ = ConversionSteps::runOnFiles(
+        inputPath, outputPath_, [&](ByteSource &input, MusicFileParts &parts) {
+            return prepare(input, cutStart, cutEnd, cut, title, artist, parts);
+        });
 }
 
 void FlvConverter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,
                            bool cut, const char *title, const char *artist) {
     outputPath_.clear();
-    MusicFileParts parts;
-    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
-    if (result_ == ConversionResult::Written)
-        result_ = MusicFileAssembler::write(parts, input, output);
+    result_ = ConversionSteps::run(input, output, [&](ByteSource &source, MusicFileParts &parts) {
+        return prepare(source, cutStart, cutEnd, cut, title, artist, parts);
+    });
 }
 
 ConversionResult FlvConverter::prepare(ByteSource &input, uint32_t cutStart, uint32_t cutEnd,

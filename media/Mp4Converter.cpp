@@ -1,6 +1,6 @@
 #include "Mp4Converter.h"
 
-#include "InputFile.h"
+#include "ConversionSteps.h"
 #include "Mp4AudioTrack.h"
 #include "Mp4Cut.h"
 #include "Mp4Fragments.h"
@@ -10,29 +10,19 @@
 
 void Mp4Converter::convert(const char *inputPath, const char *outputPath, uint32_t cutStart,
                            uint32_t cutEnd, bool cut, const char *title, const char *artist) {
-    outputPath_.clear();
-    InputFile input;
-    if (!input.open(inputPath)) {
-        result_ = ConversionResult::InputUnreadable;
-        return;
-    }
-    MusicFileParts parts;
-    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
-    if (result_ != ConversionResult::Written)
-        return;
-    std::string path = outputPath;
-    result_ = OutputName::writeFree(
-        path, [&](ByteSink &output) { return MusicFileAssembler::write(parts, input, output); });
-    outputPath_ = path;
+    outputPath_ = outputPath;
+    result_ = ConversionSteps::runOnFiles(
+        inputPath, outputPath_, [&](ByteSource &input, MusicFileParts &parts) {
+            return prepare(input, cutStart, cutEnd, cut, title, artist, parts);
+        });
 }
 
 void Mp4Converter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,
                            bool cut, const char *title, const char *artist) {
     outputPath_.clear();
-    MusicFileParts parts;
-    result_ = prepare(input, cutStart, cutEnd, cut, title, artist, parts);
-    if (result_ == ConversionResult::Written)
-        result_ = MusicFileAssembler::write(parts, input, output);
+    result_ = ConversionSteps::run(input, output, [&](ByteSource &source, MusicFileParts &parts) {
+        return prepare(source, cutStart, cutEnd, cut, title, artist, parts);
+    });
 }
 
 std::string Mp4Converter::nextFreeName(const std::string &path) {
