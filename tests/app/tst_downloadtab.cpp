@@ -738,6 +738,8 @@ void DownloadTabTest::tenJobsAndTheEleventhWarned() {
     }
     QCOMPARE(tab->entries().size(), 10);
     QCOMPARE(tab->listWidget()->height(), 1200);
+    // All ten are on the wire at once, not six with four waiting behind them.
+    QTRY_COMPARE_WITH_TIMEOUT(server->hits("/get_video_info"), 10, waitMs);
 
     WarningAnswerer answerer;
     tab->request("https://www.youtube.com/watch?v=v10");
