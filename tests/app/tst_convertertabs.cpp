@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QTabWidget>
@@ -35,10 +36,21 @@ public:
 
 private:
     void answer() {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QWidget *modal = QApplication::activeModalWidget();
+        // The dialog's list loads in the background and may still hold another folder's
+        // entry when the file is picked; Qt then says the file is missing. Close that box
+        // and pick again, as a user would, rather than wait for ever.
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog || !dialog->isVisible())
             return;
-        poll_.stop();
+        if (++tries > maxTries) {
+            dialog->reject();
+            return;
+        }
         answered = true;
         caption = dialog->windowTitle();
         filters = dialog->nameFilters();
@@ -51,6 +63,8 @@ private:
         QMetaObject::invokeMethod(dialog, "accept");
     }
 
+    static constexpr int maxTries = 20;
+    int tries = 0;
     QString path_;
     QTimer poll_;
 };
