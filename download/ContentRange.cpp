@@ -19,19 +19,19 @@ std::optional<ContentRange> ContentRange::parse(const QByteArray &value) {
     const QByteArray text = value.trimmed();
     if (!text.toLower().startsWith("bytes "))
         return std::nullopt;
-    const QByteArray spec = text.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray rangeText = text.mid(6).trimmed();
+    const qsizetype dash = rangeText.indexOf('-');
+    const qsizetype slash = rangeText.indexOf('/');
     if (dash < 0 || slash < dash)
         return std::nullopt;
-    const auto first = number(spec.left(dash));
-    const auto last = number(spec.mid(dash + 1, slash - dash - 1));
+    const auto first = number(rangeText.left(dash));
+    const auto last = number(rangeText.mid(dash + 1, slash - dash - 1));
     if (!first || !last || *last < *first)
         return std::nullopt;
     ContentRange range;
     range.first = *first;
     range.last = *last;
-    const QByteArray total = spec.mid(slash + 1);
+    const QByteArray total = rangeText.mid(slash + 1);
     if (total != "*") {
         const auto whole = number(total);
         if (!whole || *whole <= *last)
