@@ -4,6 +4,7 @@
 #include "ConverterMessages.h"
 #include "CutTime.h"
 #include "DownloadJobs.h"
+#include "DownloadList.h"
 #include "Downloader.h"
 #include "DropFilter.h"
 #include "FlvConverter.h"
@@ -87,7 +88,8 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     ui->leOutputDir->setPlaceholderText(tr("No folder selected - Using current directory"));
 
     downloader = std::make_unique<Downloader>();
-    jobs = new DownloadJobs(*downloader, *ui->scrollAreaDownloads, this);
+    jobs = new DownloadJobs(*downloader, this);
+    list = new DownloadList(*ui->scrollAreaDownloads, this);
 
     downloadTabSize = QSize(545, 635);
     flvTabSize = QSize(545, 450);
@@ -113,8 +115,6 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     folderButton->setGeometry(460, 100, 60, 50);
     folderButton->setCursor(Qt::PointingHandCursor);
     connect(folderButton, &QToolButton::clicked, this, &Tolvik::pbOutputDir);
-    connect(jobs, &DownloadJobs::pageEnded, folderButton,
-            [this] { folderButton->setEnabled(true); });
 
     const std::initializer_list<QWidget *> clickables = {
         ui->cbCut2, ui->cbCutMP4Converter, ui->cbKeep, ui->pbGet, ui->rbAudio, ui->rbVideo};
@@ -299,11 +299,10 @@ void Tolvik::on_pbGet_clicked() {
     ui->pbGet->setEnabled(false);
     folderButton->setEnabled(false);
 
-    DownloadJobs::Request request;
+    DownloadJob::Request request;
     request.pageUrl = QUrl(videoInfoUrl(link));
     request.videoId = VideoLink::videoId(link);
     request.outputDir = outputDir;
-    connectDownloader();
     request.getvideo = ui->rbVideo->isChecked();
     Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
 
@@ -316,9 +315,8 @@ void Tolvik::on_pbGet_clicked() {
     const std::optional<Cut> cut =
         readCut(cutWanted, {ui->ptStartMin_2, ui->ptStartSec_2, ui->ptStartMs_2, ui->ptStopMin_2,
                             ui->ptStopSec_2, ui->ptStopMs_2});
-    request.docut = cut && cut->wanted;
-    request.starttime = cut ? int(cut->start) : 0;
-    request.endtime = cut ? int(cut->end) : 0;
+    if (cut)
+        request.cut = conversionCut(*cut);
     request.dokeepvid = ui->cbKeep->isChecked();
 
     // A refused request keeps its link, so that the user can try again.
@@ -326,15 +324,16 @@ void Tolvik::on_pbGet_clicked() {
     if (!cut) {
         refusal = tr("Enter a valid number");
     } else if (refusal = outputDirProblem(); refusal.isEmpty()) {
-        switch (jobs->start(request)) {
-        case DownloadJobs::Start::Started:
+        if (DownloadJob *job = jobs->start(request)) {
+            list->show(*job);
+            connect(job, &DownloadJob::pageEnded, folderButton,
+                    [this] { folderButton->setEnabled(true); });
             leVideoLink->setText(QString());
+            ui->pbGet->setEnabled(true);
             return;
-        case DownloadJobs::Start::AllSlotsBusy:
-            refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
-                         "finish");
-            break;
         }
+        refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
+                     "finish");
     }
     warn(refusal);
     ui->pbGet->setEnabled(true);
@@ -361,52 +360,6 @@ QString Tolvik::outputDirProblem() const {
 
 QString Tolvik::outputDirName() const {
     return QDir::toNativeSeparators(outputDir.isEmpty() ? QDir::currentPath() : outputDir);
-}
-
-void Tolvik::connectDownloader() {
-    using D = Downloader;
-    static const decltype(&D::dlprogress1) progress[] = {
-        &D::dlprogress1, &D::dlprogress2, &D::dlprogress3, &D::dlprogress4, &D::dlprogress5,
-        &D::dlprogress6, &D::dlprogress7, &D::dlprogress8, &D::dlprogress9, &D::dlprogress10};
-    static const decltype(&Tolvik::d1update) updates[] = {
-        &Tolvik::d1update, &Tolvik::d2update, &Tolvik::d3update, &Tolvik::d4update,
-        &Tolvik::d5update, &Tolvik::d6update, &Tolvik::d7update, &Tolvik::d8update,
-        &Tolvik::d9update, &Tolvik::d10update};
-    static const decltype(&D::dlfinit1) outcomes[] = {
-        &D::dlfinit1, &D::dlfinit2, &D::dlfinit3, &D::dlfinit4, &D::dlfinit5,
-        &D::dlfinit6, &D::dlfinit7, &D::dlfinit8, &D::dlfinit9, &D::dlfinit10};
-    for (int i = 0; i < 10; ++i)
-        connect(downloader.get(), progress[i], this, updates[i], Qt::UniqueConnection);
-    for (const auto outcome : outcomes)
-        connect(downloader.get(), outcome, this, &Tolvik::dfinish, Qt::UniqueConnection);
-    connect(downloader.get(), &D::criticaldone, this, &Tolvik::getbuttonenable,
-            Qt::UniqueConnection);
-    connect(downloader.get(), &D::retrying, jobs, &DownloadJobs::retrying, Qt::UniqueConnection);
-}
-
-void Tolvik::cancelled(int slot) {
-    jobs->cancel(slot);
-}
-
-void Tolvik::getbuttonenable(QString title, int downloadslotindex) {
-    jobs->slotGiven(title, downloadslotindex);
-    ui->pbGet->setEnabled(true);
-}
-
-void Tolvik::slotProgress(int slot, qint64 bytesRead, qint64 totalBytes) {
-    jobs->progress(slot, bytesRead, totalBytes);
-}
-
-void Tolvik::dfinish(Downloader *down, QFile *localfile, bool getvideo, bool docut, bool dokeepvid,
-                     int starttime, int endtime, int cstate, int slot) {
-    // The job keeps its own context; the report only says which download ended and how.
-    Q_UNUSED(down)
-    Q_UNUSED(getvideo)
-    Q_UNUSED(docut)
-    Q_UNUSED(dokeepvid)
-    Q_UNUSED(starttime)
-    Q_UNUSED(endtime)
-    jobs->outcome(localfile, cstate, slot);
 }
 
 void Tolvik::on_cbCut2_clicked() {
@@ -441,5 +394,5 @@ void Tolvik::pbOutputDir() {
 }
 
 void Tolvik::on_pushButton_clicked() {
-    jobs->removeFinished();
+    list->removeFinished();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class DownloadJobs;
+class DownloadList;
 class Downloader;
 class FlvConverter;
 class LineEditButton;
@@ -16,7 +17,8 @@ class Ui_Tolvik;
 
 // The main window: the four tabs of the form plus the link field and the folder
 // button, a fixed size per tab, the Download-tab choices restored from the
-// settings file, and the Download tab's requests, whose jobs DownloadJobs runs.
+// settings file, and the Download tab's requests, which it hands to DownloadJobs and
+// shows in the DownloadList.
 class Tolvik : public QWidget {
     Q_OBJECT
 
@@ -35,20 +37,6 @@ public slots:
     void on_cbCut_clicked();
     void on_pbConvert_clicked();
     void on_pbGet_clicked();
-    void cancelled(int slot);
-    void getbuttonenable(QString title, int downloadslotindex);
-    void d1update(qint64 bytesRead, qint64 totalBytes) { slotProgress(0, bytesRead, totalBytes); }
-    void d2update(qint64 bytesRead, qint64 totalBytes) { slotProgress(1, bytesRead, totalBytes); }
-    void d3update(qint64 bytesRead, qint64 totalBytes) { slotProgress(2, bytesRead, totalBytes); }
-    void d4update(qint64 bytesRead, qint64 totalBytes) { slotProgress(3, bytesRead, totalBytes); }
-    void d5update(qint64 bytesRead, qint64 totalBytes) { slotProgress(4, bytesRead, totalBytes); }
-    void d6update(qint64 bytesRead, qint64 totalBytes) { slotProgress(5, bytesRead, totalBytes); }
-    void d7update(qint64 bytesRead, qint64 totalBytes) { slotProgress(6, bytesRead, totalBytes); }
-    void d8update(qint64 bytesRead, qint64 totalBytes) { slotProgress(7, bytesRead, totalBytes); }
-    void d9update(qint64 bytesRead, qint64 totalBytes) { slotProgress(8, bytesRead, totalBytes); }
-    void d10update(qint64 bytesRead, qint64 totalBytes) { slotProgress(9, bytesRead, totalBytes); }
-    void dfinish(Downloader *down, QFile *localfile, bool getvideo, bool docut, bool dokeepvid,
-                 int starttime, int endtime, int cstate, int slot);
 
 private slots:
     void on_cbCut2_clicked();
@@ -75,8 +63,6 @@ private:
     QString outputDirProblem() const;
     // The output folder as the user knows it.
     QString outputDirName() const;
-    void connectDownloader();
-    void slotProgress(int slot, qint64 bytesRead, qint64 totalBytes);
 
     std::unique_ptr<Ui_Tolvik> ui;
     QString inputFile;
@@ -89,4 +75,5 @@ private:
     LineEditButton *leVideoLink;
     QToolButton *folderButton;
     DownloadJobs *jobs;
+    DownloadList *list;
 };

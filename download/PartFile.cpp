@@ -29,7 +29,9 @@ QString PartFile::partName(const QString &finalName) {
 
 bool PartFile::create(QFile &file, QString &reason) {
     // NewOnly refuses an existing path and does not follow a link there, dangling or not.
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Unbuffered: what has arrived is on disk, for a resume after a crash and for a full
+    // disk to show at the write that hits it.
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return true;
     if (existsOrLinks(file.fileName()))
         reason = QStringLiteral("name taken");

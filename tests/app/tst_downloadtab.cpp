@@ -265,7 +265,7 @@ QStringList DownloadTabTest::runJob(const QString &link) {
     if (!entry)
         return {};
     StateHistory history(entry);
-    if (!QTest::qWaitFor([entry] { return entry->state == 3; }, waitMs))
+    if (!QTest::qWaitFor([entry] { return entry->isFinished(); }, waitMs))
         return history.texts << "<timed out>";
     QTest::qWait(50); // the final state gets painted
     return history.texts;
@@ -718,7 +718,7 @@ void DownloadTabTest::cancel() {
 
     tab->cancelButton(entry)->click();
     QVERIFY(!tab->cancelButton(entry)->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(entry->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isFinished(), waitMs);
     QCOMPARE(tab->stateText(entry), duringPage ? QString("Cancelled - slow") : "Cancelled - Slow");
     QVERIFY(showsPicture(entry, "failed.png"));
     QCOMPARE(leftFiles(), QStringList());
@@ -756,11 +756,11 @@ void DownloadTabTest::tenJobsAndTheEleventhWarned() {
 
     // One cancelled job frees its slot for the next request.
     tab->cancelButton(tab->entries().at(3))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(tab->entries().at(3)->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->entries().at(3)->isFinished(), waitMs);
     tab->request("https://www.youtube.com/watch?v=v3");
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(tab->entries().size(), 11);
-    QCOMPARE(tab->newest()->slot, 3);
+    QVERIFY(!tab->newest()->isFinished());
 }
 
 // Every entry at an even position, a line at every odd one, n entries 120 pixels each.
@@ -797,14 +797,14 @@ void DownloadTabTest::removeFinished() {
     QCOMPARE(entries.size(), 5);
     VERIFY_LIST_SHAPE(5);
     for (int i : {0, 2, 4})
-        QTRY_COMPARE_WITH_TIMEOUT(entries[i]->state, 3, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(entries[i]->isFinished(), waitMs);
 
     tab->widget<QPushButton>("pushButton")->click();
     QCOMPARE(tab->entries(), QList<DownloadInfoBox *>({entries[1], entries[3]}));
     VERIFY_LIST_SHAPE(2);
 
     tab->cancelButton(entries[1])->click();
-    QTRY_COMPARE_WITH_TIMEOUT(entries[1]->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entries[1]->isFinished(), waitMs);
     tab->widget<QPushButton>("pushButton")->click();
     QCOMPARE(tab->entries(), QList<DownloadInfoBox *>({entries[3]}));
     VERIFY_LIST_SHAPE(1);
@@ -813,9 +813,9 @@ void DownloadTabTest::removeFinished() {
     tab->request("https://www.youtube.com/watch?v=unknown4");
     QCOMPARE(tab->entries().first(), entries[3]);
     VERIFY_LIST_SHAPE(2);
-    QTRY_COMPARE_WITH_TIMEOUT(tab->newest()->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->newest()->isFinished(), waitMs);
     tab->cancelButton(entries[3])->click();
-    QTRY_COMPARE_WITH_TIMEOUT(entries[3]->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entries[3]->isFinished(), waitMs);
     tab->widget<QPushButton>("pushButton")->click();
     QVERIFY(tab->entries().isEmpty());
     VERIFY_LIST_SHAPE(0);
@@ -826,7 +826,7 @@ void DownloadTabTest::listGrowsPastTwentyLines() {
     // Twenty-five jobs that fail at once: more lines than the first separator array holds.
     for (int i = 0; i < 25; ++i) {
         tab->request("https://www.youtube.com/watch?v=unknown" + QString::number(i));
-        QTRY_COMPARE_WITH_TIMEOUT(tab->newest()->state, 3, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->newest()->isFinished(), waitMs);
     }
     VERIFY_LIST_SHAPE(25);
     tab->widget<QPushButton>("pushButton")->click();
@@ -870,8 +870,8 @@ void DownloadTabTest::pageFileTitle() {
 
 void DownloadTabTest::entryFollowsItsJob() {
     start();
-    // A fails at once in slot 0; B's page arrives later in slot 1, so its stream lands in the
-    // lower slot 0.
+    // A fails at once; B's page arrives later, and its stream follows in the same entry while
+    // A's download slot is free again.
     offer("bb", "Band - B", source(6000));
     HttpResponse slowPage = pages.value("bb");
     slowPage.dripBytes = 40;
@@ -882,18 +882,16 @@ void DownloadTabTest::entryFollowsItsJob() {
     tab->request("https://www.youtube.com/watch?v=bb");
     const QList<DownloadInfoBox *> entries = tab->entries();
     QCOMPARE(entries.size(), 2);
-    QCOMPARE(entries[1]->slot, 1);
     StateHistory history(entries[1]);
-    QTRY_COMPARE_WITH_TIMEOUT(entries[0]->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entries[0]->isFinished(), waitMs);
 
     QCOMPARE(tab->stateText(entries[0]), QString("Error downloading - a"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(entries[1]->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entries[1]->isFinished(), waitMs);
     QTest::qWait(50);
     QCOMPARE(tab->entries(), entries);
     QCOMPARE(history.texts, QStringList({"Page download - bb", "Downloading - Band - B",
                                          "Converting - Band - B", "Done - Band - B"}));
-    QCOMPARE(entries[1]->slot, 0);
     QVERIFY(QFile::exists("Band - B.m4a"));
 }
 
@@ -914,7 +912,7 @@ void DownloadTabTest::folderLockedDuringJob() {
     ReadOnlyFolder readOnly(dir);
     if (!readOnly.lock())
         QSKIP("this user can write into any folder");
-    QTRY_COMPARE_WITH_TIMEOUT(entry->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isFinished(), waitMs);
     readOnly.release();
 
     QCOMPARE(tab->stateText(entry), QString("Error downloading - late"));
@@ -1076,7 +1074,7 @@ void DownloadTabTest::outputFolderDialog() {
     tab->folderButton()->click();
     QCOMPARE(field->text(), QString("No folder selected - Using current folder"));
     tab->request("https://www.youtube.com/watch?v=vid");
-    QTRY_COMPARE_WITH_TIMEOUT(tab->newest()->state, 3, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->newest()->isFinished(), waitMs);
     QCOMPARE(leftFiles(), QStringList({"Song.mp4", "out"}));
 }
 

@@ -94,21 +94,12 @@ private:
     std::unique_ptr<Tolvik> window;
 };
 
-// Slots are the window's public face to the form and the downloader: all of them, in
+// Slots are the window's public face to the form: all of them, in
 // their declared order and access, and nothing else.
 void TolvikTest::slotOrder() {
     const QMetaObject &meta = Tolvik::staticMetaObject;
-    const QStringList updates = [] {
-        QStringList list;
-        for (int n = 1; n <= 10; ++n)
-            list << QStringLiteral("d%1update(qlonglong,qlonglong)").arg(n);
-        return list;
-    }();
-    const QStringList publicSlots =
-        QStringList{"on_pBOpenFile_clicked()", "on_cbCut_clicked()",
-                    "on_pbConvert_clicked()",  "on_pbGet_clicked()",
-                    "cancelled(int)",          "getbuttonenable(QString,int)"} +
-        updates + QStringList{"dfinish(Downloader*,QFile*,bool,bool,bool,int,int,int,int)"};
+    const QStringList publicSlots = {"on_pBOpenFile_clicked()", "on_cbCut_clicked()",
+                                     "on_pbConvert_clicked()", "on_pbGet_clicked()"};
     const QStringList privateSlots = {"on_cbCut2_clicked()",
                                       "on_tabWidget_currentChanged(int)",
                                       "on_rbVideo_clicked()",

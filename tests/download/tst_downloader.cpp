@@ -4,131 +4,59 @@
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-using Finit = void (Downloader::*)(Downloader *, QFile *, bool, bool, bool, int, int, int, int);
-using Progress = void (Downloader::*)(qint64, qint64);
-
-const Finit finits[] = {&Downloader::dlfinit1, &Downloader::dlfinit2, &Downloader::dlfinit3,
-                        &Downloader::dlfinit4, &Downloader::dlfinit5, &Downloader::dlfinit6,
-                        &Downloader::dlfinit7, &Downloader::dlfinit8, &Downloader::dlfinit9,
-                        &Downloader::dlfinit10};
-const Progress progresses[] = {&Downloader::dlprogress1, &Downloader::dlprogress2,
-                               &Downloader::dlprogress3, &Downloader::dlprogress4,
-                               &Downloader::dlprogress5, &Downloader::dlprogress6,
-                               &Downloader::dlprogress7, &Downloader::dlprogress8,
-                               &Downloader::dlprogress9, &Downloader::dlprogress10};
-
-struct Report {
-    int signal; // N of dlfinitN
-    Downloader *down;
-    QFile *file;
-    bool getvideo, docut, dokeepvid;
-    int starttime, endtime, cstate, slot;
-};
+using Status = TransferResult::Status;
 
 struct Step {
-    int signal; // N of dlprogressN
     qint64 read, total;
 };
 
 struct Retry {
-    int slot, attempt, pauseMs;
+    int attempt, pauseMs;
     QString reason;
 };
 
-// Everything a Downloader tells its receiver, in order, with optional reactions that run
-// inside the emission like the main window's do.
+// Everything one transfer tells, in order, with optional reactions that run inside the
+// emission like a download job's do.
 struct Recorder {
-    explicit Recorder(Downloader *down) {
-        for (int n = 1; n <= 10; ++n) {
-            QObject::connect(down, finits[n - 1], down,
-                             [this, n](Downloader *d, QFile *f, bool v, bool c, bool k, int s,
-                                       int e, int cs, int slot) {
-                                 reports.append({n, d, f, v, c, k, s, e, cs, slot});
-                                 if (onReport)
-                                     onReport(reports.last());
-                             });
-            QObject::connect(down, progresses[n - 1], down, [this, n](qint64 r, qint64 t) {
-                steps.append({n, r, t});
-                if (onProgress)
-                    onProgress(steps.last());
-            });
-        }
-        QObject::connect(down, &Downloader::retrying, down,
-                         [this, down](int slot, int attempt, int pauseMs) {
-                             retries.append({slot, attempt, pauseMs, down->reason(slot)});
+    void attach(Transfer *transfer) {
+        QVERIFY(transfer);
+        QObject::connect(transfer, &Transfer::finished, transfer,
+                         [this](const TransferResult &result) {
+                             ends.append(result);
+                             if (onEnd)
+                                 onEnd(ends.last());
+                         });
+        QObject::connect(transfer, &Transfer::progress, transfer, [this](qint64 r, qint64 t) {
+            steps.append({r, t});
+            if (onProgress)
+                onProgress(steps.last());
+        });
+        QObject::connect(transfer, &Transfer::retrying, transfer,
+                         [this](int attempt, int pauseMs, const QString &reason) {
+                             retries.append({attempt, pauseMs, reason});
                              if (onRetry)
                                  onRetry(retries.last());
                          });
-        QObject::connect(down, &Downloader::criticaldone, down, [this](QString title, int slot) {
-            announced.append({title, slot});
-            if (onAnnounce)
-                onAnnounce(slot);
-        });
-    }
-    QList<Report> reportsFor(int slot) const {
-        QList<Report> out;
-        for (const Report &r : reports)
-            if (r.slot == slot)
-                out.append(r);
-        return out;
-    }
-    int announcementsFor(const QString &title) const {
-        int count = 0;
-        for (const auto &a : announced)
-            count += a.first == title ? 1 : 0;
-        return count;
     }
 
-    QList<Report> reports;
+    QList<TransferResult> ends;
     QList<Step> steps;
-    QList<std::pair<QString, int>> announced;
     QList<Retry> retries;
-    std::function<void(const Report &)> onReport;
+    std::function<void(const TransferResult &)> onEnd;
     std::function<void(const Retry &)> onRetry;
     std::function<void(const Step &)> onProgress;
-    std::function<void(int)> onAnnounce;
 };
-
-// A target file whose writes fail, as on a full disk.
-class FullDiskFile : public QFile {
-public:
-    using QFile::QFile;
-
-protected:
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
-
-// A target file that can be opened once only, so the restart after a redirect fails.
-class OneOpenFile : public QFile {
-public:
-    using QFile::QFile;
-    bool open(OpenMode mode) override { return opens++ == 0 && QFile::open(mode); }
-
-private:
-    int opens = 0;
-};
-
-enum class FileKind { Plain, FullDisk, OneOpen };
-
-std::unique_ptr<QFile> makeFile(FileKind kind, const QString &path) {
-    switch (kind) {
-    case FileKind::FullDisk:
-        return std::make_unique<FullDiskFile>(path);
-    case FileKind::OneOpen:
-        return std::make_unique<OneOpenFile>(path);
-    case FileKind::Plain:
-        break;
-    }
-    return std::make_unique<QFile>(path);
-}
 
 QByteArray contents(const QString &path) {
     QFile f(path);
@@ -148,9 +76,32 @@ QStringList entries(const QTemporaryDir &dir) {
         .entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A small file system of its own, to fill up; unmounted when done.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes) {
+        if (!dir.isValid())
+            return;
+        mounted =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes),
+                                        "tmpfs", dir.path()}) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            QProcess::execute("umount", {dir.path()});
+    }
+    bool isMounted() const { return mounted; }
+    QString filePath(const QString &name) const { return dir.filePath(name); }
+
+private:
+    QTemporaryDir dir;
+    bool mounted = false;
+};
+
 } // namespace
 
-Q_DECLARE_METATYPE(FileKind)
+Q_DECLARE_METATYPE(TransferResult::Status)
+Q_DECLARE_METATYPE(TransferResult::Failure)
 
 class TestDownloader : public QObject {
     Q_OBJECT
@@ -158,14 +109,13 @@ class TestDownloader : public QObject {
 private:
     TestHttpServer server;
 
-    // Takes the lowest `count` slots with downloads that stay busy until freed: refused URLs,
-    // reported from the event loop.
-    static void occupy(Downloader &down, int count, const QTemporaryDir &dir,
-                       std::vector<std::unique_ptr<QFile>> &files) {
-        for (int i = 0; i < count; ++i) {
-            files.push_back(std::make_unique<QFile>(dir.filePath("busy" + QString::number(i))));
-            QVERIFY(down.startDownload(QUrl(), files.back().get(), false, false, false, 0, 0, 0));
-        }
+    // Takes the lowest `count` slots with transfers that stall until cancelled.
+    std::vector<QPointer<Transfer>> occupy(Downloader &down, int count, const QTemporaryDir &dir) {
+        std::vector<QPointer<Transfer>> busy;
+        for (int i = 0; i < count; ++i)
+            busy.emplace_back(down.startDownload(server.url("/stall"),
+                                                 dir.filePath("busy" + QString::number(i))));
+        return busy;
     }
 
     // Routes that fail their first answer in some way and then behave, counted afresh.
@@ -223,192 +173,123 @@ private slots:
         server.route("/drip-nolength", slow);
     }
 
-    // The signals and slots are the contract with the window: names, order and access.
-    void metaObjectOrder() {
-        const auto family = [](const char *pattern) {
-            QStringList names;
-            for (int n = 1; n <= 10; ++n)
-                names << QString::fromLatin1(pattern).arg(n);
-            return names;
-        };
-        const QStringList signalNames =
-            family("dlfinit%1(Downloader*,QFile*,bool,bool,bool,int,int,int,int)") +
-            family("dlprogress%1(qlonglong,qlonglong)") +
-            QStringList{"criticaldone(QString,int)", "retrying(int,int,int)"};
-        const QStringList privateSlots = family("cancelDownload%1()") + family("downloaddone%1()") +
-                                         family("downloadwrite%1()") +
-                                         family("downloadprogr%1(qlonglong,qlonglong)");
-        const QMetaObject &meta = Downloader::staticMetaObject;
-        QStringList actual;
-        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-            const QMetaMethod method = meta.method(i);
-            const qsizetype at = actual.size();
-            if (at < signalNames.size())
-                QCOMPARE(method.methodType(), QMetaMethod::Signal);
-            else
-                QCOMPARE(method.access(), at < signalNames.size() + privateSlots.size()
-                                              ? QMetaMethod::Private
-                                              : QMetaMethod::Public);
-            actual << QString::fromLatin1(method.methodSignature());
-        }
-        QCOMPARE(actual, signalNames + privateSlots + QStringList{"cancelslot(int)"});
-    }
-
     void outcomeInEverySlot_data() {
         QTest::addColumn<QString>("where"); // a path on the test server, or a whole URL
-        QTest::addColumn<FileKind>("kind");
-        QTest::addColumn<int>("started");
-        QTest::addColumn<int>("reported");
-        QTest::addColumn<int>("announcements");
-        QTest::addColumn<bool>("kept");     // file on disk holding standardBody()
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<TransferResult::Failure>("failure");
         QTest::addColumn<bool>("minusOne"); // a progress signal must carry a total of -1
         QTest::addColumn<QString>("reason");
 
-        const auto plain = FileKind::Plain;
-        QTest::newRow("200 with length")
-            << "/ok" << plain << 0 << 1 << 1 << true << false << QString("");
-        QTest::newRow("200 stream stage")
-            << "/ok" << plain << 1 << 2 << 1 << true << false << QString("");
+        using F = TransferResult::Failure;
+        const Status saved = Status::Saved, failed = Status::Failed;
+        QTest::newRow("200 with length") << "/ok" << saved << F::None << false << QString();
         QTest::newRow("200 without length")
-            << "/nolength" << plain << 0 << 1 << 1 << true << false << QString("");
-        QTest::newRow("200 chunked")
-            << "/chunked" << plain << 1 << 2 << 1 << true << false << QString("");
+            << "/nolength" << saved << F::None << false << QString();
+        QTest::newRow("200 chunked") << "/chunked" << saved << F::None << false << QString();
         QTest::newRow("slow, without length")
-            << "/drip-nolength" << plain << 0 << 1 << 1 << true << true << QString("");
+            << "/drip-nolength" << saved << F::None << true << QString();
         for (const char *code : {"301", "302", "303", "307"}) {
             for (const char *form : {"abs", "rel"}) {
                 const QString path = QString("/%1-%2").arg(code, form);
                 QTest::newRow(qPrintable("redirect " + path))
-                    << path << plain << 0 << 1 << 2 << true << false << QString("");
+                    << path << saved << F::None << false << QString();
             }
         }
         QTest::newRow("chained relative redirects")
-            << "/chain/one" << plain << 1 << 2 << 5 << true << false << QString("");
-        QTest::newRow("20 redirects")
-            << "/hops?n=20" << plain << 0 << 1 << 21 << true << false << QString("");
-        QTest::newRow("21 redirects") << "/hops?n=21" << plain << 0 << -1 << 21 << false << false
+            << "/chain/one" << saved << F::None << false << QString();
+        QTest::newRow("20 redirects") << "/hops?n=20" << saved << F::None << false << QString();
+        QTest::newRow("21 redirects") << "/hops?n=21" << failed << F::TooManyRedirects << false
                                       << QString("too many redirects");
         QTest::newRow("redirect loop")
-            << "/loop" << plain << 0 << -1 << 21 << false << false << QString("too many redirects");
-        QTest::newRow("redirect without location")
-            << "/nolocation" << plain << 0 << -1 << 1 << false << false
-            << QString("redirect without a target");
+            << "/loop" << failed << F::TooManyRedirects << false << QString("too many redirects");
+        QTest::newRow("redirect without location") << "/nolocation" << failed << F::Refused << false
+                                                   << QString("redirect without a target");
         QTest::newRow("redirect to file:")
-            << "/to-file" << plain << 0 << -1 << 1 << false << false << QString("refused scheme");
+            << "/to-file" << failed << F::Refused << false << QString("refused scheme");
         QTest::newRow("redirect to ftp:")
-            << "/to-ftp" << plain << 0 << -1 << 1 << false << false << QString("refused scheme");
+            << "/to-ftp" << failed << F::Refused << false << QString("refused scheme");
         QTest::newRow("redirect to data:")
-            << "/to-data" << plain << 1 << -1 << 1 << false << false << QString("refused scheme");
-        QTest::newRow("404") << "/404" << plain << 0 << -1 << 1 << false << false
+            << "/to-data" << failed << F::Refused << false << QString("refused scheme");
+        QTest::newRow("404") << "/404" << failed << F::HttpStatus << false
                              << QString("HTTP 404 Not Found");
-        QTest::newRow("500") << "/500" << plain << 1 << -1 << 1 << false << false
+        QTest::newRow("500") << "/500" << failed << F::HttpStatus << false
                              << QString("HTTP 500 Internal Server Error");
         // Truncations: retried, then one failure, with nothing left on disk.
         QTest::newRow("body cut short")
-            << "/cut" << plain << 0 << -1 << 1 << false << false << QString("cut short");
+            << "/cut" << failed << F::CutShort << false << QString("cut short");
         QTest::newRow("chunked body without its end")
-            << "/chunked-cut" << plain << 0 << -1 << 1 << false << false << QString("cut short");
+            << "/chunked-cut" << failed << F::CutShort << false << QString("cut short");
         QTest::newRow("206 of a part to a plain request")
-            << "/partial" << plain << 0 << -1 << 1 << false << false << QString("partial answer");
+            << "/partial" << failed << F::PartialAnswer << false << QString("partial answer");
         QTest::newRow("206 of the whole to a plain request")
-            << "/whole206" << plain << 1 << 2 << 1 << true << false << QString();
+            << "/whole206" << saved << F::None << false << QString();
         QTest::newRow("server taking ranges")
-            << "/ranged" << plain << 0 << 1 << 1 << true << false << QString();
-        QTest::newRow("connection refused") << "http://127.0.0.1:1/ok" << plain << 0 << -1 << 1
-                                            << false << false << QString("connection refused");
+            << "/ranged" << saved << F::None << false << QString();
+        QTest::newRow("connection refused")
+            << "http://127.0.0.1:1/ok" << failed << F::ConnectionRefused << false
+            << QString("connection refused");
         QTest::newRow("empty URL")
-            << "" << plain << 0 << -1 << 1 << false << false << QString("refused scheme");
+            << "" << failed << F::Refused << false << QString("refused scheme");
         for (const char *url : {"file:///etc/hostname", "ftp://127.0.0.1/ok", "data:,hello",
                                 "qrc:/images/ok.png", "http:///nohost"})
-            QTest::newRow(url) << url << plain << 0 << -1 << 1 << false << false
+            QTest::newRow(url) << url << failed << F::Refused << false
                                << QString(QString(url).startsWith("http") ? "invalid address"
                                                                           : "refused scheme");
-        QTest::newRow("write fails") << "/ok" << FileKind::FullDisk << 0 << -1 << 1 << false << true
-                                     << QString("write failed");
-        // The redirect's body is never written, so the file is not opened again.
-        QTest::newRow("redirect opens the file once")
-            << "/302-rel" << FileKind::OneOpen << 0 << 1 << 2 << true << false << QString();
     }
 
-    // Each download is reported once, in its own slot's signal, with its context handed back,
-    // and leaves the file complete or gone; the same in each of the ten slots.
+    // Each transfer ends once, with its own handle, and leaves the file complete or gone; the
+    // same in each of the ten slots.
     void outcomeInEverySlot() {
         QFETCH(QString, where);
-        QFETCH(FileKind, kind);
-        QFETCH(int, started);
-        QFETCH(int, reported);
-        QFETCH(int, announcements);
-        QFETCH(bool, kept);
+        QFETCH(Status, status);
+        QFETCH(TransferResult::Failure, failure);
         QFETCH(bool, minusOne);
         QFETCH(QString, reason);
         const QByteArray body = TestHttpServer::standardBody();
+        const bool kept = status == Status::Saved;
 
         for (int slot = 0; slot < 10; ++slot) {
             QTemporaryDir dir;
             Downloader down;
             shortPauses(down);
-            Recorder rec(&down);
-            std::vector<std::unique_ptr<QFile>> busyFiles;
-            occupy(down, slot, dir, busyFiles);
+            std::vector<QPointer<Transfer>> busy = occupy(down, slot, dir);
             const QString finalName = dir.filePath("clip.mp4");
-            const std::unique_ptr<QFile> file = makeFile(kind, finalName);
-
-            QVERIFY(down.startDownload(target(where), file.get(), true, false, true, 1234, 5678,
-                                       started));
-            QCOMPARE(rec.announced.value(slot), std::make_pair(finalName, slot));
-            QVERIFY2(rec.reportsFor(slot).isEmpty(), "reported inside startDownload");
+            Recorder rec;
+            Transfer *transfer = down.startDownload(target(where), finalName);
+            rec.attach(transfer);
+            QCOMPARE(down.busySlots(), slot + 1);
+            QCOMPARE(transfer->target(), finalName);
             // Lower slots free up: a redirect must still keep its slot.
-            for (int lower = 0; lower < slot; ++lower)
-                down.freeslot(lower);
+            for (const QPointer<Transfer> &lower : busy)
+                lower->cancel();
 
-            QTRY_COMPARE_WITH_TIMEOUT(rec.reportsFor(slot).size(), 1, waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
             QTest::qWait(20); // anything the old replies still deliver
-            const QList<Report> reports = rec.reportsFor(slot);
-            QCOMPARE(reports.size(), 1);
-            const Report r = reports.first();
-            QCOMPARE(r.signal, slot + 1);
-            QCOMPARE(r.down, &down);
-            QCOMPARE(r.file, file.get());
-            QCOMPARE(r.getvideo, true);
-            QCOMPARE(r.docut, false);
-            QCOMPARE(r.dokeepvid, true);
-            QCOMPARE(r.starttime, 1234);
-            QCOMPARE(r.endtime, 5678);
-            QCOMPARE(r.cstate, reported);
-            QCOMPARE(down.reason(slot), reason);
-
-            // Every hop of a redirected download is announced in the slot it started in.
-            QCOMPARE(rec.announcementsFor(finalName), announcements);
-            for (const auto &a : rec.announced)
-                if (a.first == finalName)
-                    QCOMPARE(a.second, slot);
+            QCOMPARE(rec.ends.size(), 1);
+            const TransferResult r = rec.ends.first();
+            QCOMPARE(r.status, status);
+            QCOMPARE(r.failure, failure);
+            QCOMPARE(r.reason, reason);
+            QCOMPARE(down.busySlots(), 0);
 
             // Complete under its final name, or nothing at all.
-            QCOMPARE(file->isOpen(), false);
             QCOMPARE(QFile::exists(finalName), kept);
             QVERIFY(!QFile::exists(finalName + ".part"));
             if (kept) {
-                QCOMPARE(file->fileName(), finalName);
+                QCOMPARE(r.path, finalName);
                 QVERIFY(contents(finalName) == body);
-            }
-
-            QList<Step> steps;
-            for (const Step &s : rec.steps) {
-                QVERIFY(s.signal > slot); // lower slots never transfer
-                if (s.signal == slot + 1)
-                    steps.append(s);
-            }
-            if (kept) {
-                QVERIFY(!steps.isEmpty());
-                QCOMPARE(steps.last().read, qint64(body.size()));
+                QVERIFY(!rec.steps.isEmpty());
+                QCOMPARE(rec.steps.last().read, qint64(body.size()));
                 // The reply's last word on a body of unknown length is (size, size).
-                QCOMPARE(steps.last().total, qint64(body.size()));
+                QCOMPARE(rec.steps.last().total, qint64(body.size()));
                 if (minusOne) {
                     bool seen = false;
-                    for (const Step &s : steps)
-                        seen = seen || (s.total == -1 && s.read < body.size());
+                    for (const Step &st : rec.steps)
+                        seen = seen || (st.total == -1 && st.read < body.size());
                     QVERIFY(seen);
                 }
+            } else {
+                QCOMPARE(r.path, QString());
             }
         }
     }
@@ -416,40 +297,31 @@ private slots:
     void slotAllocation() {
         QTemporaryDir dir;
         Downloader down;
-        Recorder rec(&down);
-        std::vector<std::unique_ptr<QFile>> files;
-        auto start = [&](const QString &name) {
-            files.push_back(std::make_unique<QFile>(dir.filePath(name)));
-            return down.startDownload(server.url("/stall"), files.back().get(), false, false, false,
-                                      0, 0, 0);
+        std::vector<QPointer<Transfer>> busy = occupy(down, 10, dir);
+        QCOMPARE(down.busySlots(), 10);
+        QVERIFY(!down.startDownload(server.url("/stall"), dir.filePath("eleventh")));
+        QVERIFY(!QFile::exists(dir.filePath("eleventh.part")));
+
+        // A slot is free again as soon as its transfer has told its end.
+        Recorder rec;
+        rec.attach(busy[7]);
+        rec.onEnd = [&](const TransferResult &) {
+            QCOMPARE(down.busySlots(), 9);
+            QVERIFY(down.startDownload(server.url("/stall"), dir.filePath("a")));
+            QVERIFY(!down.startDownload(server.url("/stall"), dir.filePath("b")));
         };
-        for (int i = 0; i < 10; ++i)
-            QVERIFY(start(QString::number(i)));
-        QCOMPARE(rec.announced.size(), 10);
-        for (int i = 0; i < 10; ++i)
-            QCOMPARE(rec.announced[i].second, i);
-
-        QVERIFY(!start("eleventh"));
-        QVERIFY(!QFile::exists(dir.filePath("eleventh")));
-        QCOMPARE(rec.announced.size(), 10);
-
-        // Freed slots are taken again lowest first; freeing a free slot changes nothing.
-        down.freeslot(7);
-        down.freeslot(1);
-        down.freeslot(1);
-        QVERIFY(start("a"));
-        QCOMPARE(rec.announced.last().second, 1);
-        QVERIFY(start("b"));
-        QCOMPARE(rec.announced.last().second, 7);
-        QVERIFY(!start("c"));
-        QVERIFY(rec.reports.isEmpty());
+        busy[7]->cancel();
+        QCOMPARE(rec.ends.size(), 1);
+        QCOMPARE(down.busySlots(), 10);
+        // The handle goes once its end has been delivered.
+        QTRY_VERIFY(!busy[7]);
     }
 
-    void cancellationInEverySlot_data() {
+    void cancellation_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("when"); // announce, data, end
+        QTest::addColumn<QString>("when"); // start, data, end
         QTest::newRow("before the request") << "/ok"
-                                            << "announce";
+                                            << "start";
         QTest::newRow("while data flows") << "/drip"
                                           << "data";
         QTest::newRow("stalled transfer") << "/stall"
@@ -457,133 +329,104 @@ private slots:
         QTest::newRow("just before the end") << "/ok"
                                              << "end";
         QTest::newRow("refused URL pending") << "ftp://127.0.0.1/x"
-                                             << "announce";
+                                             << "start";
     }
 
-    // One report with cstate 4 and the file gone; the slot stays busy until freed.
-    void cancellationInEverySlot() {
+    // One Cancelled end and the file gone; a cancel after the end changes nothing.
+    void cancellation() {
         QFETCH(QString, path);
         QFETCH(QString, when);
         const qint64 size = TestHttpServer::standardBody().size();
 
-        for (int slot = 0; slot < 10; ++slot) {
-            QTemporaryDir dir;
-            Downloader down;
-            Recorder rec(&down);
-            std::vector<std::unique_ptr<QFile>> busyFiles;
-            occupy(down, slot, dir, busyFiles);
-            const QString finalName = dir.filePath("clip.mp4");
-            QFile file(finalName);
-            const int hitsBefore = server.hits("/ok");
-
-            if (when == "announce") {
-                rec.onAnnounce = [&](int s) {
-                    if (s == slot)
-                        down.cancelslot(s);
-                };
-            } else if (when == "end") {
-                // The last progress signal comes with the whole body, just before finished.
-                rec.onProgress = [&, slot](const Step &s) {
-                    if (s.signal == slot + 1 && s.read == size)
-                        down.cancelslot(slot);
-                };
-            }
-            QVERIFY(down.startDownload(target(path), &file, false, true, false, 5, 6, 1));
-            if (when == "data") {
-                QTRY_VERIFY_WITH_TIMEOUT(file.pos() >= 1000, waitMs);
-                QVERIFY(rec.reportsFor(slot).isEmpty());
-                down.cancelslot(slot);
-            }
-            QTRY_COMPARE_WITH_TIMEOUT(rec.reportsFor(slot).size(), 1, waitMs);
-            rec.onProgress = nullptr;
-            down.cancelslot(slot); // after the report: nothing more
-            QTest::qWait(20);
-            const QList<Report> reports = rec.reportsFor(slot);
-            QCOMPARE(reports.size(), 1);
-            QCOMPARE(reports[0].signal, slot + 1);
-            QCOMPARE(reports[0].cstate, 4);
-            QCOMPARE(down.reason(slot), QString("cancelled"));
-            QCOMPARE(reports[0].file, &file);
-            QCOMPARE(reports[0].docut, true);
-            QVERIFY(!QFile::exists(finalName));
-            QVERIFY(!QFile::exists(finalName + ".part"));
-            if (when == "announce")
-                QCOMPARE(server.hits("/ok"), hitsBefore);
-
-            // Still busy: the next download goes above it until the slot is freed.
-            QFile other(dir.filePath("other"));
-            if (slot < 9) {
-                QVERIFY(down.startDownload(QUrl(), &other, false, false, false, 0, 0, 0));
-                QCOMPARE(rec.announced.last().second, slot + 1);
-            } else {
-                QVERIFY(!down.startDownload(QUrl(), &other, false, false, false, 0, 0, 0));
-            }
-            down.freeslot(slot);
-            QFile again(dir.filePath("again"));
-            QVERIFY(down.startDownload(QUrl(), &again, false, false, false, 0, 0, 0));
-            QCOMPARE(rec.announced.last().second, slot);
+        QTemporaryDir dir;
+        Downloader down;
+        const QString finalName = dir.filePath("clip.mp4");
+        const int hitsBefore = server.hits("/ok");
+        Recorder rec;
+        QPointer<Transfer> transfer = down.startDownload(target(path), finalName);
+        rec.attach(transfer);
+        if (when == "start") {
+            transfer->cancel();
+        } else if (when == "end") {
+            // The last progress signal comes with the whole body, just before finished.
+            rec.onProgress = [&](const Step &st) {
+                if (st.read == size)
+                    transfer->cancel();
+            };
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(finalName + ".part").size() >= 1000, waitMs);
+            QVERIFY(rec.ends.isEmpty());
+            transfer->cancel();
         }
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        rec.onProgress = nullptr;
+        if (transfer)
+            transfer->cancel(); // after the end: nothing more
+        QTest::qWait(20);
+        QCOMPARE(rec.ends.size(), 1);
+        QCOMPARE(rec.ends[0].status, Status::Cancelled);
+        QCOMPARE(rec.ends[0].reason, QString("cancelled"));
+        QVERIFY(!QFile::exists(finalName));
+        QVERIFY(!QFile::exists(finalName + ".part"));
+        if (when == "start")
+            QCOMPARE(server.hits("/ok"), hitsBefore);
+        QCOMPARE(down.busySlots(), 0);
     }
 
     void stalledTransferTimesOutInEverySlot() {
         for (int slot = 0; slot < 10; ++slot) {
             QTemporaryDir dir;
             Downloader down;
+            std::vector<QPointer<Transfer>> busy = occupy(down, slot, dir);
             down.setTransferTimeout(200);
             shortPauses(down);
-            Recorder rec(&down);
-            std::vector<std::unique_ptr<QFile>> busyFiles;
-            occupy(down, slot, dir, busyFiles);
             const int hitsBefore = server.hits("/stall");
-            QFile file(dir.filePath("clip.mp4"));
-            QVERIFY(down.startDownload(server.url("/stall"), &file, false, false, false, 0, 0, 0));
-            QTRY_COMPARE_WITH_TIMEOUT(rec.reportsFor(slot).size(), 1, waitMs);
-            QCOMPARE(rec.reportsFor(slot)[0].cstate, -1);
-            QCOMPARE(rec.reportsFor(slot)[0].signal, slot + 1);
-            QCOMPARE(down.reason(slot), QString("timed out"));
-            // Tried again three times, in the same slot.
-            QCOMPARE(server.hits("/stall") - hitsBefore, 4);
+            Recorder rec;
+            rec.attach(down.startDownload(server.url("/stall"), dir.filePath("clip.mp4")));
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+            QCOMPARE(rec.ends[0].status, Status::Failed);
+            QCOMPARE(rec.ends[0].failure, TransferResult::Failure::TimedOut);
+            QCOMPARE(rec.ends[0].reason, QString("timed out"));
+            // Tried again three times.
+            QCOMPARE(server.hits("/stall") - hitsBefore, 4 + slot);
             QCOMPARE(rec.retries.size(), 3);
-            for (const Retry &r : rec.retries)
-                QCOMPARE(r.slot, slot);
+            for (const QPointer<Transfer> &lower : busy)
+                lower->cancel();
             QCOMPARE(entries(dir), QStringList());
         }
     }
 
-    // The receiver frees the slot and starts the next stage from inside the report, as the
-    // main window does; the next stage takes the freed slot.
-    void nextStageFromInsideTheReport() {
+    // The receiver starts its next stage from inside the end, as a download job does; every
+    // slot is taken but the one just freed, which the next stage gets.
+    void nextStageFromInsideTheEnd() {
         QTemporaryDir dir;
         Downloader down;
-        Recorder rec(&down);
-        QFile page(dir.filePath("data.txt"));
-        QFile stream(dir.filePath("clip.mp4"));
-        rec.onReport = [&](const Report &r) {
-            if (r.cstate == 1) {
-                down.freeslot(r.slot);
-                QVERIFY(down.startDownload(server.url("/302-rel"), &stream, r.getvideo, r.docut,
-                                           r.dokeepvid, r.starttime, r.endtime, 1));
-            }
+        std::vector<QPointer<Transfer>> busy = occupy(down, 9, dir);
+        Recorder page, stream;
+        page.onEnd = [&](const TransferResult &result) {
+            QCOMPARE(result.status, Status::Saved);
+            stream.attach(down.startDownload(server.url("/302-rel"), dir.filePath("clip.mp4")));
         };
-        QVERIFY(down.startDownload(server.url("/chunked"), &page, true, true, true, 1, 2, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 2, waitMs);
-        QCOMPARE(rec.reports[1].cstate, 2);
-        QCOMPARE(rec.reports[1].slot, 0);
-        QCOMPARE(rec.reports[1].file, &stream);
-        QVERIFY(contents(stream.fileName()) == TestHttpServer::standardBody());
+        page.attach(down.startDownload(server.url("/chunked"), dir.filePath("data.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(stream.ends.size(), 1, waitMs);
+        QCOMPARE(stream.ends[0].status, Status::Saved);
+        QVERIFY(contents(stream.ends[0].path) == TestHttpServer::standardBody());
+        for (const QPointer<Transfer> &other : busy)
+            other->cancel();
     }
 
     void destroyedWhileTransferring() {
         QTemporaryDir dir;
-        QFile file(dir.filePath("clip.mp4"));
         auto down = std::make_unique<Downloader>();
-        QSignalSpy spy(down.get(), &Downloader::dlfinit1);
-        QVERIFY(spy.isValid());
-        QVERIFY(down->startDownload(server.url("/stall"), &file, false, false, false, 0, 0, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(file.pos() >= 1000, waitMs);
+        Recorder rec;
+        QPointer<Transfer> transfer =
+            down->startDownload(server.url("/stall"), dir.filePath("clip.mp4"));
+        rec.attach(transfer);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dir.filePath("clip.mp4.part")).size() >= 1000, waitMs);
         down.reset();
+        QVERIFY(!transfer);
         QTest::qWait(20);
-        QCOMPARE(spy.size(), 0);
+        QCOMPARE(rec.ends.size(), 0);
         // The partial file must not pass for a finished download.
         QCOMPARE(entries(dir), QStringList());
     }
@@ -593,53 +436,63 @@ private slots:
     void tenAtOnceFromOneHost() {
         QTemporaryDir dir;
         Downloader down;
-        Recorder rec(&down);
-        std::vector<std::unique_ptr<QFile>> files;
+        std::vector<std::unique_ptr<Recorder>> recs;
         const int before = server.hits("/slow");
         for (int i = 0; i < 10; ++i) {
-            files.push_back(std::make_unique<QFile>(dir.filePath(QString("clip%1.mp4").arg(i))));
-            QVERIFY(down.startDownload(server.url("/slow"), files.back().get(), false, false, false,
-                                       0, 0, 0));
+            recs.push_back(std::make_unique<Recorder>());
+            recs.back()->attach(down.startDownload(server.url("/slow"),
+                                                   dir.filePath(QString("clip%1.mp4").arg(i))));
         }
+        const auto ended = [&] {
+            int count = 0;
+            for (const auto &rec : recs)
+                count += int(rec->ends.size());
+            return count;
+        };
         QTRY_COMPARE_WITH_TIMEOUT(server.hits("/slow") - before, 10, waitMs);
-        QVERIFY2(rec.reports.isEmpty(), "a download ended before all had started");
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 10, waitMs);
-        for (const Report &r : rec.reports) {
-            QCOMPARE(r.cstate, 1);
-            QVERIFY(contents(r.file->fileName()) == TestHttpServer::standardBody());
+        QVERIFY2(ended() == 0, "a download ended before all had started");
+        QTRY_COMPARE_WITH_TIMEOUT(ended(), 10, waitMs);
+        for (const auto &rec : recs) {
+            QCOMPARE(rec->ends[0].status, Status::Saved);
+            QVERIFY(contents(rec->ends[0].path) == TestHttpServer::standardBody());
         }
     }
 
     void retriesInEverySlot_data() {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<int>("reported");
+        QTest::addColumn<Status>("status");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QByteArray>("lastRange"); // Range header of the last request
         QTest::addColumn<QString>("reason");
-        QTest::newRow("503 once") << QByteArray("/flaky503") << 1 << 2 << QByteArray() << QString();
-        QTest::newRow("408 once") << QByteArray("/flaky408") << 1 << 2 << QByteArray() << QString();
-        QTest::newRow("429 once") << QByteArray("/flaky429") << 1 << 2 << QByteArray() << QString();
-        QTest::newRow("503 always") << QByteArray("/always503") << -1 << 4 << QByteArray()
+        const Status saved = Status::Saved, failed = Status::Failed;
+        QTest::newRow("503 once") << QByteArray("/flaky503") << saved << 2 << QByteArray()
+                                  << QString();
+        QTest::newRow("408 once") << QByteArray("/flaky408") << saved << 2 << QByteArray()
+                                  << QString();
+        QTest::newRow("429 once") << QByteArray("/flaky429") << saved << 2 << QByteArray()
+                                  << QString();
+        QTest::newRow("503 always") << QByteArray("/always503") << failed << 4 << QByteArray()
                                     << QString("HTTP 503 Service Unavailable");
         QTest::newRow("404 is not retried")
-            << QByteArray("/404") << -1 << 1 << QByteArray() << QString("HTTP 404 Not Found");
+            << QByteArray("/404") << failed << 1 << QByteArray() << QString("HTTP 404 Not Found");
         QTest::newRow("cut, resumed by range")
-            << QByteArray("/cut-ranged") << 1 << 2 << QByteArray("bytes=100000-") << QString();
+            << QByteArray("/cut-ranged") << saved << 2 << QByteArray("bytes=100000-") << QString();
         QTest::newRow("cut, no ranges: from the start")
-            << QByteArray("/cut-once") << 1 << 2 << QByteArray() << QString();
+            << QByteArray("/cut-once") << saved << 2 << QByteArray() << QString();
         QTest::newRow("range ignored: from the start")
-            << QByteArray("/cut-then-whole") << 1 << 2 << QByteArray("bytes=100000-") << QString();
+            << QByteArray("/cut-then-whole") << saved << 2 << QByteArray("bytes=100000-")
+            << QString();
         QTest::newRow("cut every time")
-            << QByteArray("/cut") << -1 << 4 << QByteArray() << QString("cut short");
+            << QByteArray("/cut") << failed << 4 << QByteArray() << QString("cut short");
         QTest::newRow("206 of a part is not retried")
-            << QByteArray("/partial") << -1 << 1 << QByteArray() << QString("partial answer");
+            << QByteArray("/partial") << failed << 1 << QByteArray() << QString("partial answer");
     }
 
     // Up to three more tries in the same slot, resumed where the server allows it; the file
     // ends complete or gone.
     void retriesInEverySlot() {
         QFETCH(QByteArray, path);
-        QFETCH(int, reported);
+        QFETCH(Status, status);
         QFETCH(int, requests);
         QFETCH(QByteArray, lastRange);
         QFETCH(QString, reason);
@@ -651,17 +504,15 @@ private slots:
             QTemporaryDir dir;
             Downloader down;
             shortPauses(down);
-            Recorder rec(&down);
-            std::vector<std::unique_ptr<QFile>> busyFiles;
-            occupy(down, slot, dir, busyFiles);
+            std::vector<QPointer<Transfer>> busy = occupy(down, slot, dir);
             const QString finalName = dir.filePath("clip.mp4");
-            QFile file(finalName);
-            QVERIFY(down.startDownload(server.url(path), &file, false, false, false, 0, 0, 0));
-            QTRY_COMPARE_WITH_TIMEOUT(rec.reportsFor(slot).size(), 1, waitMs);
+            Recorder rec;
+            rec.attach(down.startDownload(server.url(path), finalName));
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
             QTest::qWait(20);
-            QCOMPARE(rec.reportsFor(slot).size(), 1);
-            QCOMPARE(rec.reportsFor(slot)[0].cstate, reported);
-            QCOMPARE(down.reason(slot), reason);
+            QCOMPARE(rec.ends.size(), 1);
+            QCOMPARE(rec.ends[0].status, status);
+            QCOMPARE(rec.ends[0].reason, reason);
 
             QList<TestHttpRequest> sent;
             for (qsizetype i = before; i < server.requests().size(); ++i)
@@ -677,22 +528,20 @@ private slots:
             QCOMPARE(sent.last().header("Range"), lastRange);
             QCOMPARE(rec.retries.size(), requests - 1);
             for (int i = 0; i < rec.retries.size(); ++i) {
-                QCOMPARE(rec.retries[i].slot, slot);
                 QCOMPARE(rec.retries[i].attempt, i + 1);
                 QVERIFY(!rec.retries[i].reason.isEmpty());
             }
-            QCOMPARE(QFile::exists(finalName), reported == 1);
+            const bool saved = status == Status::Saved;
+            QCOMPARE(QFile::exists(finalName), saved);
             QVERIFY(!QFile::exists(finalName + ".part"));
-            if (reported == 1) {
+            if (saved) {
                 QVERIFY(contents(finalName) == body);
                 // The entry's progress counts the whole file, also across a resumed attempt.
-                QList<Step> steps;
-                for (const Step &st : rec.steps)
-                    if (st.signal == slot + 1)
-                        steps.append(st);
-                QCOMPARE(steps.last().read, qint64(body.size()));
-                QCOMPARE(steps.last().total, qint64(body.size()));
+                QCOMPARE(rec.steps.last().read, qint64(body.size()));
+                QCOMPARE(rec.steps.last().total, qint64(body.size()));
             }
+            for (const QPointer<Transfer> &lower : busy)
+                lower->cancel();
         }
     }
 
@@ -723,29 +572,29 @@ private slots:
         QTemporaryDir dir;
         Downloader down;
         down.setRetryPauses(5, 1500);
-        Recorder rec(&down);
-        QFile file(dir.filePath("clip.mp4"));
+        Recorder rec;
+        Transfer *transfer = down.startDownload(server.url("/busy"), dir.filePath("clip.mp4"));
+        rec.attach(transfer);
         rec.onRetry = [&](const Retry &r) {
             if (r.pauseMs > 100)
-                down.cancelslot(r.slot);
+                transfer->cancel();
         };
-        QVERIFY(down.startDownload(server.url("/busy"), &file, false, false, false, 0, 0, 0));
         QTRY_VERIFY_WITH_TIMEOUT(!rec.retries.isEmpty(), waitMs);
         QCOMPARE(rec.retries[0].pauseMs, pauseMs);
         QCOMPARE(rec.retries[0].reason, QString("HTTP 503 Service Unavailable"));
         if (pauseMs > 100) {
-            // Cancelled inside the retry signal: reported before it returned.
-            QCOMPARE(rec.reports.size(), 1);
-            QCOMPARE(rec.reports[0].cstate, 4);
-            QCOMPARE(down.reason(0), QString("cancelled"));
+            // Cancelled inside the retry signal: ended before it returned.
+            QCOMPARE(rec.ends.size(), 1);
+            QCOMPARE(rec.ends[0].status, Status::Cancelled);
+            QCOMPARE(rec.ends[0].reason, QString("cancelled"));
             QTest::qWait(200);
             QCOMPARE(server.hits("/busy") - before, 1);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
-            QCOMPARE(rec.reports[0].cstate, -1);
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+            QCOMPARE(rec.ends[0].status, Status::Failed);
             QCOMPARE(server.hits("/busy") - before, 4);
         }
-        QCOMPARE(rec.reports.size(), 1);
+        QCOMPARE(rec.ends.size(), 1);
         QCOMPARE(entries(dir), QStringList());
     }
 
@@ -768,13 +617,11 @@ private slots:
         });
         QTemporaryDir dir;
         Downloader down;
-        shortPauses(down);
         down.setRetryPauses(5, 30000);
-        Recorder rec(&down);
-        QFile file(dir.filePath("clip.mp4"));
-        QVERIFY(down.startDownload(server.url("/busy-once"), &file, false, false, false, 0, 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
-        QCOMPARE(rec.reports[0].cstate, 1);
+        Recorder rec;
+        rec.attach(down.startDownload(server.url("/busy-once"), dir.filePath("clip.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Saved);
         QCOMPARE(calls, 2);
         QVERIFY2(secondAt >= 950, qPrintable(QString::number(secondAt)));
     }
@@ -790,14 +637,30 @@ private slots:
         Downloader down;
         down.setTransferTimeout(400);
         shortPauses(down);
-        Recorder rec(&down);
-        QFile file(dir.filePath("clip.mp4"));
-        QVERIFY(down.startDownload(server.url("/crawl"), &file, false, false, false, 0, 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
-        QCOMPARE(rec.reports[0].cstate, -1);
-        QCOMPARE(down.reason(0), QString("too slow"));
+        Recorder rec;
+        rec.attach(down.startDownload(server.url("/crawl"), dir.filePath("clip.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Failed);
+        QCOMPARE(rec.ends[0].failure, TransferResult::Failure::TooSlow);
+        QCOMPARE(rec.ends[0].reason, QString("too slow"));
         QCOMPARE(rec.retries.size(), 3);
         QCOMPARE(entries(dir), QStringList());
+    }
+
+    // A disk that fills in the middle of the body: the reason says so, nothing is left.
+    void diskFullMidWrite() {
+        SmallDisk disk(128);
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        Downloader down;
+        Recorder rec;
+        rec.attach(down.startDownload(server.url("/ok"), disk.filePath("clip.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Failed);
+        QCOMPARE(rec.ends[0].failure, TransferResult::Failure::DiskFull);
+        QCOMPARE(rec.ends[0].reason, QString("disk full"));
+        QVERIFY(!QFile::exists(disk.filePath("clip.mp4")));
+        QVERIFY(!QFile::exists(disk.filePath("clip.mp4.part")));
     }
 
     void finalName_data() {
@@ -822,12 +685,10 @@ private slots:
         const QString finalName = dir.filePath("clip.mp4");
         const QString linkTarget = elsewhere.filePath("target");
         Downloader down;
-        Recorder rec(&down);
-        QFile file(finalName);
-        QVERIFY(down.startDownload(server.url("/slow"), &file, true, false, false, 0, 0, 1));
-        QCOMPARE(file.fileName(), finalName + ".part");
-        QTRY_VERIFY_WITH_TIMEOUT(file.pos() > 0, waitMs);
-        QVERIFY(rec.reports.isEmpty());
+        Recorder rec;
+        rec.attach(down.startDownload(server.url("/slow"), finalName));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(finalName + ".part").size() > 0, waitMs);
+        QVERIFY(rec.ends.isEmpty());
         QCOMPARE(entries(dir), QStringList{"clip.mp4.part"});
 
         if (meanwhile.startsWith("file")) {
@@ -842,9 +703,9 @@ private slots:
             QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         }
 
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
-        QCOMPARE(rec.reports[0].cstate, 2);
-        QCOMPARE(file.fileName(), dir.filePath(expected));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Saved);
+        QCOMPARE(rec.ends[0].path, dir.filePath(expected));
         QVERIFY(contents(dir.filePath(expected)) == TestHttpServer::standardBody());
         QVERIFY(!QFile::exists(finalName + ".part"));
         if (meanwhile.startsWith("file"))
@@ -895,16 +756,14 @@ private slots:
         const int hits = server.hits("/ok");
 
         Downloader down;
-        Recorder rec(&down);
-        QFile file(finalName);
-        QVERIFY(down.startDownload(server.url("/ok"), &file, false, false, false, 0, 0, 0));
-        QVERIFY(rec.reports.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
-        QCOMPARE(rec.reports[0].cstate, -1);
-        QCOMPARE(down.reason(0), reason);
+        Recorder rec;
+        rec.attach(down.startDownload(server.url("/ok"), finalName));
+        QVERIFY(rec.ends.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Failed);
+        QCOMPARE(rec.ends[0].failure, TransferResult::Failure::FileUnavailable);
+        QCOMPARE(rec.ends[0].reason, reason);
         QCOMPARE(server.hits("/ok"), hits);
-        // The file object names nothing a receiver could remove by mistake.
-        QCOMPARE(file.fileName(), QString());
         QCOMPARE(entries(dir), before);
         if (kind == "leftover")
             QCOMPARE(contents(finalName + ".part"), QByteArray("old"));
@@ -912,25 +771,6 @@ private slots:
             QVERIFY(!QFileInfo::exists(linkTarget));
         if (kind == "link")
             QCOMPARE(contents(linkTarget), QByteArray("precious"));
-    }
-
-    // A caller that deletes its file while the download runs gets one report without a file,
-    // and no part file stays behind.
-    void fileDeletedWhileTransferring() {
-        QTemporaryDir dir;
-        Downloader down;
-        Recorder rec(&down);
-        auto *file = new QFile(dir.filePath("clip.mp4"));
-        QVERIFY(down.startDownload(server.url("/drip"), file, false, false, false, 0, 0, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(file->pos() > 0, waitMs);
-        delete file;
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), 1, waitMs);
-        QTest::qWait(50);
-        QCOMPARE(rec.reports.size(), 1);
-        QCOMPARE(rec.reports[0].file, nullptr);
-        QCOMPARE(rec.reports[0].cstate, -1);
-        QCOMPARE(down.reason(0), QString("file closed"));
-        QCOMPARE(entries(dir), QStringList());
     }
 
     void contentRange_data() {
@@ -1027,7 +867,7 @@ private slots:
         QFETCH(QUrl, from);
         QFETCH(QUrl, to);
         QFETCH(bool, allowed);
-        QCOMPARE(Downloader::mayRedirect(from, to), allowed);
+        QCOMPARE(Transfer::mayRedirect(from, to), allowed);
     }
 };
 

@@ -154,7 +154,7 @@ void StandinTest::jobThroughTheWindow() {
     tab.request(link);
     DownloadInfoBox *entry = tab.newest();
     QVERIFY(entry);
-    QTRY_COMPARE_WITH_TIMEOUT(entry->state, 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isFinished(), 30000);
     QCOMPARE(tab.stateText(entry), state);
     QCOMPARE(entry->findChild<QLabel *>("statuslabel")->text(), reason);
     QStringList left = QDir::current().entryList(QDir::Files, QDir::Name);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <optional>
 
 #include <climits>
 
@@ -34,6 +35,9 @@ QString text(const DownloadInfoBox &box, const char *label) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(JobState)
+Q_DECLARE_METATYPE(std::optional<JobState>)
 
 class TestDownloadInfoBox : public QObject {
     Q_OBJECT
@@ -175,7 +179,7 @@ private slots:
     void progressBar() {
         QFETCH(qint64, read);
         QFETCH(qint64, total);
-        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        DownloadInfoBox box(nullptr, "clip.mp4");
         box.updateprogress(read, total);
         const auto *bar = box.findChild<QProgressBar *>("progressbar");
         QCOMPARE(bar->minimum(), 0);
@@ -185,7 +189,7 @@ private slots:
     }
 
     void progressShownOnTheEntry() {
-        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        DownloadInfoBox box(nullptr, "clip.mp4");
         box.updateprogress(500, 1000);
         QVERIFY(text(box, "statuslabel").startsWith("500 bytes of 1 KB (Speed "));
         box.clearstatus();
@@ -196,7 +200,7 @@ private slots:
     }
 
     void retryShownOnTheEntry() {
-        DownloadInfoBox box(nullptr, "clip.mp4", 0);
+        DownloadInfoBox box(nullptr, "clip.mp4");
         box.updateprogress(500, 1000);
         box.showretry("connection reset", 2, 1500);
         QCOMPARE(text(box, "statuslabel"), QString("connection reset - retry 2 of 3 in 2 s"));
@@ -204,76 +208,88 @@ private slots:
 
     void states_data() {
         QTest::addColumn<QString>("title");
-        QTest::addColumn<int>("before"); // a state set first, or -1
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("stored");
+        QTest::addColumn<std::optional<JobState>>("before"); // a state set first
+        QTest::addColumn<JobState>("state");
+        QTest::addColumn<bool>("finished");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QRgb>("icon");
+        using S = JobState;
+        const std::optional<S> none;
         const QString song = "C:/Music/song.mp4";
-        QTest::newRow("0") << song << -1 << 0 << 0 << "Page download - song" << downloadColour;
-        QTest::newRow("1") << song << -1 << 1 << 1 << "Downloading - song" << downloadColour;
-        QTest::newRow("2") << song << -1 << 2 << 2 << "Converting - song" << downloadColour;
-        QTest::newRow("3") << song << -1 << 3 << 3 << "Done - song" << okColour;
-        QTest::newRow("4") << song << -1 << 4 << 3 << "No links found - song" << failedColour;
-        QTest::newRow("5") << "C:/out/clip.m4a" << -1 << 5 << 3 << "Error converting - clip"
-                           << failedColour;
-        QTest::newRow("5 untitled") << "" << -1 << 5 << 3 << "Error converting" << failedColour;
-        QTest::newRow("6") << song << -1 << 6 << 3 << "Cancelled - song" << failedColour;
-        QTest::newRow("7") << song << -1 << 7 << 3 << "Error downloading - song" << failedColour;
-        QTest::newRow("7 untitled") << "" << -1 << 7 << 3 << "Error downloading" << failedColour;
-        QTest::newRow("1 keeps icon")
-            << song << 6 << 1 << 1 << "Downloading - song" << failedColour;
-        QTest::newRow("unknown state") << song << -1 << 8 << 3 << " - song" << downloadColour;
-        QTest::newRow("no slash") << "song.mp4" << -1 << 3 << 3 << "Done - song" << okColour;
+        QTest::newRow("page") << song << none << S::PageDownload << false << "Page download - song"
+                              << downloadColour;
+        QTest::newRow("downloading")
+            << song << none << S::Downloading << false << "Downloading - song" << downloadColour;
+        QTest::newRow("converting")
+            << song << none << S::Converting << false << "Converting - song" << downloadColour;
+        QTest::newRow("done") << song << none << S::Done << true << "Done - song" << okColour;
+        QTest::newRow("no links") << song << none << S::NoLinksFound << true
+                                  << "No links found - song" << failedColour;
+        QTest::newRow("error converting") << "C:/out/clip.m4a" << none << S::ErrorConverting << true
+                                          << "Error converting - clip" << failedColour;
+        QTest::newRow("error converting untitled")
+            << "" << none << S::ErrorConverting << true << "Error converting" << failedColour;
+        QTest::newRow("cancelled")
+            << song << none << S::Cancelled << true << "Cancelled - song" << failedColour;
+        QTest::newRow("error downloading") << song << none << S::ErrorDownloading << true
+                                           << "Error downloading - song" << failedColour;
+        QTest::newRow("error downloading untitled")
+            << "" << none << S::ErrorDownloading << true << "Error downloading" << failedColour;
+        QTest::newRow("downloading keeps icon")
+            << song << std::optional<S>(S::Cancelled) << S::Downloading << false
+            << "Downloading - song" << failedColour;
+        QTest::newRow("no slash") << "song.mp4" << none << S::Done << true << "Done - song"
+                                  << okColour;
         QTest::newRow("four-letter extension")
-            << "C:/x/song.jpeg" << -1 << 3 << 3 << "Done - song.jpeg" << okColour;
-        QTest::newRow("no dot") << "C:/x.dir/song" << -1 << 1 << 1 << "Downloading - song"
-                                << downloadColour;
+            << "C:/x/song.jpeg" << none << S::Done << true << "Done - song.jpeg" << okColour;
+        QTest::newRow("no dot") << "C:/x.dir/song" << none << S::Downloading << false
+                                << "Downloading - song" << downloadColour;
         QTest::newRow("extension only")
-            << "C:/x/.mp4" << -1 << 1 << 1 << "Downloading" << downloadColour;
+            << "C:/x/.mp4" << none << S::Downloading << false << "Downloading" << downloadColour;
     }
 
     void states() {
         QFETCH(QString, title);
-        QFETCH(int, before);
-        QFETCH(int, state);
-        QFETCH(int, stored);
+        QFETCH(std::optional<JobState>, before);
+        QFETCH(JobState, state);
+        QFETCH(bool, finished);
         QFETCH(QString, shown);
         QFETCH(QRgb, icon);
-        DownloadInfoBox box(nullptr, title, 4);
-        QCOMPARE(box.state, 0);
+        DownloadInfoBox box(nullptr, title);
+        QCOMPARE(box.state(), JobState::PageDownload);
         QCOMPARE(text(box, "titlelabel"), QString());
-        if (before >= 0)
-            box.setstate(before);
+        if (before)
+            box.setstate(*before);
         box.setstate(state);
-        QCOMPARE(box.state, stored);
+        QCOMPARE(box.state(), state);
+        QCOMPARE(box.isFinished(), finished);
         QCOMPARE(text(box, "titlelabel"), shown);
         QCOMPARE(iconColour(box), icon);
-        QCOMPARE(box.slot, 4);
     }
 
     void endStatesStopTheBar_data() {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<JobState>("state");
         QTest::addColumn<int>("value");
-        QTest::newRow("done") << 3 << 1;
-        for (int state : {4, 5, 6, 7})
-            QTest::newRow(qPrintable(QString::number(state))) << state << 0;
+        QTest::newRow("done") << JobState::Done << 1;
+        for (JobState state : {JobState::NoLinksFound, JobState::ErrorConverting,
+                               JobState::Cancelled, JobState::ErrorDownloading})
+            QTest::newRow(qPrintable(QString::number(int(state)))) << state << 0;
     }
 
     void endStatesStopTheBar() {
-        QFETCH(int, state);
+        QFETCH(JobState, state);
         QFETCH(int, value);
-        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        DownloadInfoBox box(nullptr, "song.mp4");
         auto *bar = box.findChild<QProgressBar *>("progressbar");
         box.updateprogress(500, -1); // no length: a busy bar
-        box.setstate(1);
+        box.setstate(JobState::Downloading);
         QCOMPARE(bar->maximum(), 0);
         box.setstate(state);
         QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), value);
 
         // A bar that knows its length keeps what it showed.
-        DownloadInfoBox known(nullptr, "song.mp4", 0);
+        DownloadInfoBox known(nullptr, "song.mp4");
         known.updateprogress(300, 1000);
         known.setstate(state);
         QCOMPARE(known.findChild<QProgressBar *>("progressbar")->maximum(), 1000);
@@ -282,22 +298,22 @@ private slots:
 
     void longTitleElided() {
         const QString title = "Band - " + QString(40, QChar(0x6B4C)) + " Song of a very long name";
-        DownloadInfoBox box(nullptr, "/out/" + title + ".mp4", 0);
-        box.setstate(7);
+        DownloadInfoBox box(nullptr, "/out/" + title + ".mp4");
+        box.setstate(JobState::ErrorDownloading);
         auto *label = box.findChild<QLabel *>("titlelabel");
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
         QVERIFY(label->text().contains(QChar(0x2026)));
         QCOMPARE(label->toolTip(), "Error downloading - " + title);
         box.settitle("/out/Short.mp4");
-        box.setstate(3);
+        box.setstate(JobState::Done);
         QCOMPARE(label->text(), QString("Done - Short"));
         QCOMPARE(label->toolTip(), QString());
     }
 
     void reasonShown() {
-        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        DownloadInfoBox box(nullptr, "song.mp4");
         box.updateprogress(10, 1000);
-        box.setstate(7);
+        box.setstate(JobState::ErrorDownloading);
         box.setreason("HTTP 404 Not Found");
         QCOMPARE(text(box, "statuslabel"), QString("HTTP 404 Not Found"));
         QCOMPARE(box.toolTip(), QString("HTTP 404 Not Found"));
@@ -308,11 +324,11 @@ private slots:
     }
 
     void titleChangesAtNextState() {
-        DownloadInfoBox box(nullptr, "", 0);
-        box.setstate(0);
+        DownloadInfoBox box(nullptr, "");
+        box.setstate(JobState::PageDownload);
         box.settitle("C:/out/other.mp4");
         QCOMPARE(text(box, "titlelabel"), QString("Page download"));
-        box.setstate(1);
+        box.setstate(JobState::Downloading);
         QCOMPARE(text(box, "titlelabel"), QString("Downloading - other"));
     }
 
@@ -320,9 +336,9 @@ private slots:
     void builtInPicturesWithoutImagesFolder() {
         QTemporaryDir empty;
         QVERIFY(QDir::setCurrent(empty.path()));
-        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        DownloadInfoBox box(nullptr, "song.mp4");
         const QImage start = box.findChild<QLabel *>("iconlabel")->pixmap().toImage();
-        box.setstate(5);
+        box.setstate(JobState::ErrorConverting);
         const QImage failed = box.findChild<QLabel *>("iconlabel")->pixmap().toImage();
         QVERIFY(QDir::setCurrent(workDir.path()));
         QVERIFY(!start.isNull());
@@ -344,7 +360,7 @@ private slots:
     void layout() {
         QFETCH(QString, child);
         QFETCH(QRect, geometry);
-        DownloadInfoBox box(nullptr, "song.mp4", 0);
+        DownloadInfoBox box(nullptr, "song.mp4");
         const QWidget *w = box.findChild<QWidget *>(child);
         QVERIFY(w);
         QCOMPARE(w->geometry(), geometry);
@@ -353,7 +369,7 @@ private slots:
     }
 
     void cancelDisablesItselfAndEmitsOnce() {
-        DownloadInfoBox box(nullptr, "song.mp4", 6);
+        DownloadInfoBox box(nullptr, "song.mp4");
         QSignalSpy spy(&box, &DownloadInfoBox::cancelpushed);
         auto *button = box.findChild<QPushButton *>("cancelbutton");
         QCOMPARE(button->text(), QString("Cancel"));
@@ -362,11 +378,10 @@ private slots:
         QVERIFY(!button->isEnabled());
         button->click();
         QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy[0][0].toInt(), 6);
     }
 
     void disablecancelDoesNotEmit() {
-        DownloadInfoBox box(nullptr, "song.mp4", 2);
+        DownloadInfoBox box(nullptr, "song.mp4");
         QSignalSpy spy(&box, &DownloadInfoBox::cancelpushed);
         box.disablecancel();
         auto *button = box.findChild<QPushButton *>("cancelbutton");

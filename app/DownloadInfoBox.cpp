@@ -19,8 +19,33 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry) {
 
 } // namespace
 
-DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title, int slot)
-    : QWidget(parent), slot(slot), title(title) {
+namespace {
+
+QString stateName(JobState state) {
+    switch (state) {
+    case JobState::PageDownload:
+        return QStringLiteral("Page download");
+    case JobState::Downloading:
+        return QStringLiteral("Downloading");
+    case JobState::Converting:
+        return QStringLiteral("Converting");
+    case JobState::Done:
+        return QStringLiteral("Done");
+    case JobState::NoLinksFound:
+        return QStringLiteral("No links found");
+    case JobState::ErrorConverting:
+        return QStringLiteral("Error converting");
+    case JobState::Cancelled:
+        return QStringLiteral("Cancelled");
+    case JobState::ErrorDownloading:
+        return QStringLiteral("Error downloading");
+    }
+    return QString();
+}
+
+} // namespace
+
+DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title) : QWidget(parent), title(title) {
     const QFont font("Calibri", 11);
     titlelabel = makeLabel(this, "titlelabel", QRect(30, 0, 470, 20));
     titlelabel->setFont(font);
@@ -38,11 +63,11 @@ DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title, int slot)
     iconlabel->setPixmap(QPixmap(PictureFile::path("download.png")));
     iconlabel->setScaledContents(true);
     timer.start();
-    connect(cancelbutton, &QPushButton::clicked, this, &DownloadInfoBox::cancelslot);
+    connect(cancelbutton, &QPushButton::clicked, this, &DownloadInfoBox::cancelPressed);
 }
 
-void DownloadInfoBox::setstate(int state) {
-    this->state = state <= 3 ? state : 3;
+void DownloadInfoBox::setstate(JobState state) {
+    state_ = state;
 
     QString text = title.mid(title.lastIndexOf('/') + 1);
     const int dot = text.lastIndexOf('.');
@@ -51,20 +76,16 @@ void DownloadInfoBox::setstate(int state) {
     if (!text.isEmpty())
         text.prepend(" - ");
 
-    static const char *const names[] = {"Page download", "Downloading",      "Converting",
-                                        "Done",          "No links found",   "Error converting",
-                                        "Cancelled",     "Error downloading"};
-    if (state >= 0 && state <= 7)
-        text.prepend(names[state]);
+    text.prepend(stateName(state));
 
-    if (state == 3)
+    if (state == JobState::Done)
         iconlabel->setPixmap(QPixmap(PictureFile::path("ok.png")));
-    else if (state >= 4 && state <= 7)
+    else if (isEnd(state))
         iconlabel->setPixmap(QPixmap(PictureFile::path("failed.png")));
-    if (state >= 3 && state <= 7 && progressbar->maximum() == 0) {
+    if (isEnd(state) && progressbar->maximum() == 0) {
         // A busy bar (no length known) would go on moving for ever.
         progressbar->setRange(0, 1);
-        progressbar->setValue(state == 3 ? 1 : 0);
+        progressbar->setValue(state == JobState::Done ? 1 : 0);
     }
 
     // A long title is cut to the label, whole in the tooltip.
@@ -164,7 +185,7 @@ void DownloadInfoBox::disablecancel() {
     cancelbutton->setEnabled(false);
 }
 
-void DownloadInfoBox::cancelslot() {
+void DownloadInfoBox::cancelPressed() {
     cancelbutton->setEnabled(false);
-    emit cancelpushed(slot);
+    emit cancelpushed();
 }

@@ -1,6 +1,8 @@
 #ifndef CLIPWREN_DOWNLOADINFOBOX_H
 #define CLIPWREN_DOWNLOADINFOBOX_H
 
+#include "JobState.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,31 +11,17 @@
 #include <QWidget>
 
 // One entry of the download list: state line with title and icon, progress bar, progress text
-// and a Cancel button. It only shows what it is told.
-//
-// States for setstate: 0 "Page download", 1 "Downloading", 2 "Converting", 3 "Done",
-// 4 "No links found", 5 "Error converting", 6 "Cancelled", 7 "Error downloading";
-// 4..7 are stored as 3, the finished state. Every finished state stops the bar and shows its
-// picture, the failed one for every failure.
+// and a Cancel button. It only shows what it is told. Every end state stops the bar and shows
+// its picture, the failed one for every failure.
 class DownloadInfoBox : public QWidget {
     Q_OBJECT
 
 public:
-    enum class State {
-        PageDownload,
-        Downloading,
-        Converting,
-        Done,
-        NoLinksFound,
-        ErrorConverting,
-        Cancelled,
-        ErrorDownloading
-    };
+    DownloadInfoBox(QWidget *parent, QString title);
 
-    DownloadInfoBox(QWidget *parent, QString title, int slot);
-
-    void setstate(int state);
-    void setstate(State state) { setstate(int(state)); }
+    void setstate(JobState state);
+    JobState state() const { return state_; }
+    bool isFinished() const { return isEnd(state_); }
     // Why the download ended as it did: shown in the progress text's place and as the
     // entry's tooltip.
     void setreason(const QString &reason);
@@ -54,16 +42,13 @@ public:
     // "22 s", "1 min 1 s", "2 h 5 min"; "unknown" when it cannot be estimated.
     static QString remainingtext(qint64 remainingBytes, qint64 bytesPerSecond);
 
-    int slot; // moved by the owner when the job's next download lands in another slot
-    int state = 0;
-
 signals:
-    void cancelpushed(int slot);
-
-private slots:
-    void cancelslot();
+    void cancelpushed();
 
 private:
+    void cancelPressed();
+
+    JobState state_ = JobState::PageDownload;
     QString title;
     QLabel *titlelabel;
     QLabel *statuslabel;

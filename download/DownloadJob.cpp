@@ -1,0 +1,166 @@
+#include "DownloadJob.h"
+
+#include "Downloader.h"
+#include "FileNameHelper.h"
+#include "InfoPageParser.h"
+#include "StreamCheck.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+QString text(const char *source) {
+    return QCoreApplication::translate("Tolvik", source);
+}
+
+} // namespace
+
+DownloadJob::DownloadJob(Downloader &downloader, const Request &request, QObject *parent)
+    : QObject(parent), downloader(downloader), request(request) {}
+
+bool DownloadJob::start() {
+    QString pagePath = request.outputDir + QLatin1String("data.txt");
+    FileNameHelper().makeOutputName(pagePath, false);
+    return download(request.pageUrl, pagePath, JobState::PageDownload);
+}
+
+void DownloadJob::cancel() {
+    if (transfer)
+        transfer->cancel();
+}
+
+bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage) {
+    transfer = downloader.startDownload(url, target);
+    if (!transfer)
+        return false;
+    state_ = stage;
+    rename(stage == JobState::PageDownload ? request.videoId : target);
+    emit stageBegun(stage);
+    connect(transfer, &Transfer::progress, this, [this](qint64 received, qint64 total) {
+        emit progress(received, total);
+        const qint64 limit = InfoPageParser::maxPageBytes;
+        if (state_ == JobState::PageDownload && !pageTooLarge &&
+            (received > limit || total > limit)) {
+            // Stop writing an answer that cannot be a real page; its end ends the job.
+            pageTooLarge = true;
+            transfer->cancel();
+        }
+    });
+    connect(transfer, &Transfer::retrying, this,
+            [this](int attempt, int pauseMs, const QString &reason) {
+                emit retrying(reason, attempt, pauseMs);
+            });
+    connect(transfer, &Transfer::finished, this, &DownloadJob::transferEnded);
+    return true;
+}
+
+void DownloadJob::transferEnded(const TransferResult &result) {
+    transfer = nullptr;
+    const bool page = state_ == JobState::PageDownload;
+    if (page)
+        emit pageEnded();
+    using Status = TransferResult::Status;
+    if (result.status == Status::Saved) {
+        if (page)
+            pageSaved(result.path);
+        else
+            streamSaved(result);
+    } else if (pageTooLarge) {
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "The information page is larger than 8 MB")));
+    } else if (result.status == Status::Cancelled) {
+        end(JobState::Cancelled);
+    } else if (page && request.videoId.isEmpty()) {
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "The link names no video")));
+    } else {
+        end(JobState::ErrorDownloading, result.reason);
+    }
+}
+
+void DownloadJob::pageSaved(const QString &pagePath) {
+    const InfoPage page = InfoPageParser().read(pagePath);
+    QFile::remove(pagePath);
+    if (page.outcome == InfoPage::Outcome::TooLarge) {
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "The information page is larger than 8 MB")));
+        return;
+    }
+    if (page.outcome == InfoPage::Outcome::Unreadable) {
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "The information page cannot be read")));
+        return;
+    }
+
+    const QString link = request.getvideo ? page.videoLink : page.musicLink;
+    if (link.isEmpty()) {
+        if (!page.title.isEmpty())
+            rename(page.title);
+        QString why = page.refusal;
+        if (why.isEmpty())
+            why = request.getvideo
+                      ? text(QT_TRANSLATE_NOOP("Tolvik", "The page offers no video stream"))
+                      : text(QT_TRANSLATE_NOOP("Tolvik", "The page offers no stream for music"));
+        end(JobState::NoLinksFound, why);
+        return;
+    }
+
+    // The identifier names the file when the title cannot; it is cleaned like a title.
+    QString id = request.videoId;
+    InfoPageParser().cleanTitle(id);
+    const QString path = FileNameHelper().streamFile(request.outputDir, page.title,
+                                                     id.isEmpty() ? QStringLiteral("video") : id);
+    if (!download(QUrl::fromEncoded(link.toUtf8()), path, JobState::Downloading)) {
+        // The page's slot was freed before this end was told, so only another job can have
+        // taken it; the job cannot go on.
+        rename(path);
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "No download slot is free")));
+    }
+}
+
+void DownloadJob::streamSaved(const TransferResult &result) {
+    const QString &video = result.path;
+    // A text answer is a web page, however its first bytes look.
+    const StreamCheck::Kind kind = result.contentType.startsWith("text/")
+                                       ? StreamCheck::Kind::Text
+                                       : StreamCheck::ofFile(video);
+    if (!StreamCheck::isVideo(kind)) {
+        QFile::remove(video);
+        end(JobState::ErrorDownloading,
+            kind == StreamCheck::Kind::Text
+                ? text(QT_TRANSLATE_NOOP("Tolvik", "The service sent a text page, not the video"))
+                : text(QT_TRANSLATE_NOOP("Tolvik", "The download is not an MP4 or FLV video")));
+        return;
+    }
+    if (request.getvideo)
+        end(JobState::Done);
+    else
+        convert(video);
+}
+
+void DownloadJob::convert(const QString &video) {
+    state_ = JobState::Converting;
+    emit stageBegun(JobState::Converting);
+    MusicConversion conversion;
+    conversion.run(video, request.cut);
+    if (!conversion.succeeded()) {
+        // The video stays: it is all the user has of this job.
+        end(JobState::ErrorConverting, conversion.message());
+        return;
+    }
+    if (!request.dokeepvid)
+        QFile::remove(video);
+    end(JobState::Done);
+}
+
+void DownloadJob::rename(const QString &name) {
+    name_ = name;
+    emit named(name);
+}
+
+void DownloadJob::end(JobState state, const QString &reason) {
+    state_ = state;
+    emit ended(state, reason);
+}

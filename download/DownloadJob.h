@@ -1,0 +1,73 @@
+#pragma once
+
+#include "JobState.h"
+#include "MusicConversion.h"
+#include "TransferResult.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class Downloader;
+class Transfer;
+
+// One press of the download button, from link to file: the information page, the stream it
+// names and, for music, the conversion. It runs its stages itself and tells its progress and
+// its single end by signals; it knows nothing of the window.
+class DownloadJob : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        QUrl pageUrl;
+        // Names the job until its page tells the title; a title with no name in it too.
+        QString videoId;
+        // Empty or ending in a separator.
+        QString outputDir;
+        bool getvideo = false;
+        std::optional<MusicConversion::Cut> cut;
+        bool dokeepvid = false;
+    };
+
+    DownloadJob(Downloader &downloader, const Request &request, QObject *parent);
+
+    // False when no download slot is free; nothing has started then.
+    bool start();
+    // Ends the job as cancelled, unless it has ended already.
+    void cancel();
+
+    JobState state() const { return state_; }
+    // What the job is called now: the video's identifier, then the path of its file.
+    const QString &name() const { return name_; }
+
+signals:
+    void named(const QString &name);
+    // A stage has begun (PageDownload, Downloading, Converting).
+    void stageBegun(JobState state);
+    void progress(qint64 received, qint64 total);
+    void retrying(const QString &reason, int attempt, int pauseMs);
+    // The information page is done with, whatever came of it.
+    void pageEnded();
+    // The single end; reason is empty for Done.
+    void ended(JobState state, const QString &reason);
+
+private:
+    bool download(const QUrl &url, const QString &target, JobState stage);
+    void transferEnded(const TransferResult &result);
+    void pageSaved(const QString &pagePath);
+    void streamSaved(const TransferResult &result);
+    void convert(const QString &video);
+    void rename(const QString &name);
+    void end(JobState state, const QString &reason = QString());
+
+    Downloader &downloader;
+    const Request request;
+    JobState state_ = JobState::PageDownload;
+    QString name_;
+    QPointer<Transfer> transfer;
+    // The page download was stopped for its size rather than by the user.
+    bool pageTooLarge = false;
+};

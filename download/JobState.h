@@ -1,0 +1,17 @@
+#pragma once
+
+// Where a download job is, as its entry in the list shows it. The last five are ends.
+enum class JobState {
+    PageDownload,
+    Downloading,
+    Converting,
+    Done,
+    NoLinksFound,
+    ErrorConverting,
+    Cancelled,
+    ErrorDownloading,
+};
+
+inline bool isEnd(JobState state) {
+    return state >= JobState::Done;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "RetryPlan.h"
+#include "TransferResult.h"
+#include "TransferWatch.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One download: an HTTP(S) GET streamed into the part file beside its target, retried where
+// that may help, resumed where the server allows it, and renamed to its final name only once
+// complete. It ends with exactly one finished(); after a failure or a cancel the part file is
+// gone. Created and started by the Downloader, which owns it.
+class Transfer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Limits {
+        int timeoutMs;
+        // Less than this over a whole timeout fails the transfer as too slow.
+        qint64 minBytesPerTimeout;
+        RetryPlan retryPlan;
+    };
+
+    static constexpr int maxRedirects = 20;
+
+    Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
+             const Limits &limits, QObject *parent);
+    // A transfer still running ends without a report and leaves no part file.
+    ~Transfer() override;
+
+    // Creates the part file; the request, or the report of a refusal, follows from the event
+    // loop, so that the caller can connect first.
+    void start();
+    // Ends the transfer at once with Cancelled; nothing after the end.
+    void cancel();
+
+    const QString &target() const { return finalName; }
+
+    // Only http and https are fetched, and a redirect never leaves https for http.
+    static bool mayFetch(const QUrl &url);
+    static bool mayRedirect(const QUrl &from, const QUrl &to);
+
+signals:
+    // Counted over the whole file, also when an answer resumes it; total is -1 when unknown.
+    void progress(qint64 received, qint64 total);
+    // The transfer failed on the way and is tried again after pauseMs; attempt counts from 1.
+    void retrying(int attempt, int pauseMs, const QString &reason);
+    void finished(const TransferResult &result);
+
+private:
+    enum class Phase {
+        Pending,      // the first request or a refusal waits in the event loop
+        Transferring, // a reply is in flight
+        Pausing,      // waiting to retry
+        Ended,        // finished() has been emitted
+    };
+
+    // One failed attempt: why, and whether another attempt may help.
+    struct Failure {
+        Failure(TransferResult::Failure kind, const QString &reason, bool retryable = false,
+                const QByteArray &retryAfter = QByteArray())
+            : kind(kind), reason(reason), retryable(retryable), retryAfter(retryAfter) {}
+
+        TransferResult::Failure kind;
+        QString reason;
+        bool retryable;
+        QByteArray retryAfter;
+    };
+
+    void send();
+    bool restartFile();
+    void answer();
+    bool drain();
+    void onProgress(qint64 bytesRead, qint64 totalBytes);
+    void onFinished();
+    void redirect(const QUrl &target);
+    void complete();
+    void attemptFailed(const Failure &failure);
+    Failure replyFailure() const;
+    // wanted: the bytes the failed write was to add.
+    Failure writeFailure(qint64 wanted) const;
+    void release();
+    void removePart();
+    void fail(const Failure &failure);
+    void end(TransferResult result);
+
+    QNetworkAccessManager &manager;
+    const Limits limits;
+    QUrl url;
+    const QString finalName;
+    QFile file;
+    bool partCreated = false;
+    Phase phase = Phase::Pending;
+    Failure refusal{TransferResult::Failure::None, QString()};
+    int redirects = 0;
+    int retries = 0;
+    QByteArray contentType;
+
+    QNetworkReply *reply = nullptr;
+    TransferWatch watch;
+    QTimer pause;
+
+    qint64 written = 0;      // bytes in the part file
+    bool resumable = false;  // the server takes "Range: bytes=N-"
+    bool rangeAsked = false; // the current request asked for the rest from written
+    bool answered = false;   // the current reply's head has arrived
+    bool bodyWanted = false; // the current reply's body is the download
+    qint64 answerStart = 0;  // where the current reply's body begins in the file
+    qint64 expectedEnd = -1; // where it must end; -1 when the server does not say
+};
