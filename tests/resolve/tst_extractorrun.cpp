@@ -178,7 +178,6 @@ void TestExtractorRun::failures() {
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
     const QString program =
         body.isEmpty() ? scripts.filePath(name) : script(name, body, executable);
-    ExtractorResult::Failure none = ExtractorResult::Failure::None;
     ExtractorLimits limits;
     limits.timeoutMs = timeoutMs;
     ExtractorRun run(program, "https://www.youtube.com/watch?v=abc", {}, limits);
@@ -186,7 +185,6 @@ void TestExtractorRun::failures() {
     const qint64 pid = run.processId();
     const ExtractorResult result = waitForResult(run);
 
-    QVERIFY(failure != none);
     QCOMPARE(result.status, ExtractorResult::Status::Failed);
     QCOMPARE(result.failure, failure);
     QCOMPARE(result.reason, reason.contains("%1") ? reason.arg(program) : reason);
