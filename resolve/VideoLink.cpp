@@ -54,8 +54,12 @@ QString idFromPath(const QString &link) {
 
 } // namespace
 
+bool VideoLink::namesService(const QString &link) {
+    return link.contains(shortLinkHost) || link.contains(mainDomain);
+}
+
 QString VideoLink::videoId(const QString &link) {
-    if (!link.contains(shortLinkHost) && !link.contains(mainDomain))
+    if (!namesService(link))
         return QString();
 
     if (const QString id = idFromPath(link); !id.isEmpty())

@@ -5,6 +5,9 @@
 // Recognises a video link and builds the information request for it.
 class VideoLink {
 public:
+    // Whether the link names the service at all, by its host names anywhere in the text.
+    static bool namesService(const QString &link);
+
     // The video's identifier: from the path of a short link (youtu.be/ID) and of the
     // /shorts/ID, /embed/ID and /live/ID forms, else what follows the first "v=" up to
     // "&". Empty when the link names no video.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Which program resolves links, and which resolver a link goes to: the extractor program
+// (it follows many sites as they change) or the service's information page.
+class ExtractorLocator {
+public:
+    enum class Resolver { Extractor, InfoPage };
+
+    // The extractor: CLIPWREN_EXTRACTOR when set (a bare name is looked up on PATH; one
+    // that is not found is kept as given, so that running it fails with a reason), else
+    // yt-dlp found on PATH. Empty when there is none, and when CLIPWREN_EXTRACTOR is set
+    // to the empty string, which turns the extractor off.
+    static QString program();
+    static bool installed() { return !program().isEmpty(); }
+
+    // The extractor when one is installed, except for the service's links while
+    // CLIPWREN_INFO_ENDPOINT names a stand-in: those go to its information page.
+    static Resolver resolverFor(const QString &link);
+
+    // Links the program takes: any http(s) link while the extractor resolves it, else
+    // only the service's links.
+    static bool accepts(const QString &link);
+};
