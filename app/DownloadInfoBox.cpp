@@ -23,6 +23,8 @@ namespace {
 
 QString stateName(JobState state) {
     switch (state) {
+    case JobState::FindingVideo:
+        return QStringLiteral("Finding video");
     case JobState::PageDownload:
         return QStringLiteral("Page download");
     case JobState::Downloading:

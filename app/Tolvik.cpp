@@ -7,6 +7,7 @@
 #include "DownloadList.h"
 #include "Downloader.h"
 #include "DropFilter.h"
+#include "ExtractorLocator.h"
 #include "FlvConverter.h"
 #include "LineEditButton.h"
 #include "MediaPath.h"
@@ -292,7 +293,7 @@ void Tolvik::on_pbGet_clicked() {
         warn(tr("Link field is empty!"));
         return;
     }
-    if (!link.contains(QLatin1String("youtu"))) {
+    if (!ExtractorLocator::accepts(link)) {
         warn(tr("Enter a youtube video URL!"));
         return;
     }
@@ -300,6 +301,7 @@ void Tolvik::on_pbGet_clicked() {
     folderButton->setEnabled(false);
 
     DownloadJob::Request request;
+    request.link = link;
     request.pageUrl = QUrl(videoInfoUrl(link));
     request.videoId = VideoLink::videoId(link);
     request.outputDir = outputDir;

@@ -1,6 +1,7 @@
 #include "DownloadJob.h"
 
 #include "Downloader.h"
+#include "ExtractorLocator.h"
 #include "FileNameHelper.h"
 #include "InfoPageParser.h"
 #include "StreamCheck.h"
@@ -17,21 +18,68 @@ QString text(const char *source) {
 } // namespace
 
 DownloadJob::DownloadJob(Downloader &downloader, const Request &request, QObject *parent)
-    : QObject(parent), downloader(downloader), request(request) {}
+    : QObject(parent), downloader(downloader), request(request),
+      byExtractor(ExtractorLocator::resolverFor(request.link) ==
+                  ExtractorLocator::Resolver::Extractor) {}
+
+DownloadJob::~DownloadJob() = default;
 
 bool DownloadJob::start() {
+    if (byExtractor) {
+        findVideo();
+        return true;
+    }
     QString pagePath = request.outputDir + QLatin1String("data.txt");
     FileNameHelper().makeOutputName(pagePath, false);
     return download(request.pageUrl, pagePath, JobState::PageDownload);
 }
 
 void DownloadJob::cancel() {
-    if (transfer)
+    if (extractor)
+        extractor->cancel();
+    else if (transfer)
         transfer->cancel();
 }
 
-bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage) {
-    transfer = downloader.startDownload(url, target);
+void DownloadJob::findVideo() {
+    state_ = JobState::FindingVideo;
+    rename(request.videoId.isEmpty() ? request.link : request.videoId);
+    emit stageBegun(state_);
+    extractor = std::make_unique<ExtractorRun>(ExtractorLocator::program(), request.link);
+    connect(extractor.get(), &ExtractorRun::finished, this, &DownloadJob::videoFound);
+    extractor->start();
+}
+
+void DownloadJob::videoFound(const ExtractorResult &result) {
+    // Deleted later: this runs inside the run's own signal.
+    extractor.release()->deleteLater();
+    emit pageEnded();
+    using Status = ExtractorResult::Status;
+    if (result.status == Status::Cancelled) {
+        end(JobState::Cancelled);
+        return;
+    }
+    if (result.status == Status::Failed) {
+        end(JobState::ErrorDownloading, result.reason);
+        return;
+    }
+    const FormatChoice::Chosen chosen =
+        FormatChoice::choose(result.info.formats, request.getvideo ? FormatChoice::Purpose::Video
+                                                                   : FormatChoice::Purpose::Music);
+    QString title = result.info.title;
+    InfoPageParser().cleanTitle(title);
+    if (!chosen.found) {
+        if (!title.isEmpty())
+            rename(title);
+        end(JobState::NoLinksFound, chosen.reason);
+        return;
+    }
+    fetchStream({chosen.url, chosen.headers, title, result.info.tags()});
+}
+
+bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
+                           const HttpHeaders &headers) {
+    transfer = downloader.startDownload(url, target, headers);
     if (!transfer)
         return false;
     state_ = stage;
@@ -106,12 +154,17 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
+    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, std::nullopt});
+}
+
+void DownloadJob::fetchStream(const Stream &stream) {
     // The identifier names the file when the title cannot; it is cleaned like a title.
     QString id = request.videoId;
     InfoPageParser().cleanTitle(id);
-    const QString path = FileNameHelper().streamFile(request.outputDir, page.title,
+    const QString path = FileNameHelper().streamFile(request.outputDir, stream.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
-    if (!download(QUrl::fromEncoded(link.toUtf8()), path, JobState::Downloading)) {
+    tags = stream.tags;
+    if (!download(stream.url, path, JobState::Downloading, stream.headers)) {
         // The page's slot was freed before this end was told, so only another job can have
         // taken it; the job cannot go on.
         rename(path);
@@ -144,7 +197,7 @@ void DownloadJob::convert(const QString &video) {
     state_ = JobState::Converting;
     emit stageBegun(JobState::Converting);
     MusicConversion conversion;
-    conversion.run(video, request.cut);
+    conversion.run(video, request.cut, tags);
     if (!conversion.succeeded()) {
         // The video stays: it is all the user has of this job.
         end(JobState::ErrorConverting, conversion.message());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtractorRun.h"
+#include "FormatChoice.h"
 #include "JobState.h"
 #include "MusicConversion.h"
 #include "TransferResult.h"
@@ -9,21 +11,27 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class Downloader;
 class Transfer;
 
-// One press of the download button, from link to file: the information page, the stream it
-// names and, for music, the conversion. It runs its stages itself and tells its progress and
-// its single end by signals; it knows nothing of the window.
+// One press of the download button, from link to file: the link resolved (by the extractor
+// program, or the service's information page), the stream it names and, for music, the
+// conversion. It runs its stages itself and tells its progress and its single end by
+// signals; it knows nothing of the window.
 class DownloadJob : public QObject {
     Q_OBJECT
 
 public:
     struct Request {
+        // The link as the user gave it.
+        QString link;
+        // The service's information request for the link, used when the extractor does not
+        // resolve it.
         QUrl pageUrl;
-        // Names the job until its page tells the title; a title with no name in it too.
+        // Names the job until the video's title is known; a title with no name in it too.
         QString videoId;
         // Empty or ending in a separator.
         QString outputDir;
@@ -33,6 +41,7 @@ public:
     };
 
     DownloadJob(Downloader &downloader, const Request &request, QObject *parent);
+    ~DownloadJob() override;
 
     // False when no download slot is free; nothing has started then.
     bool start();
@@ -45,19 +54,31 @@ public:
 
 signals:
     void named(const QString &name);
-    // A stage has begun (PageDownload, Downloading, Converting).
+    // A stage has begun (FindingVideo, PageDownload, Downloading, Converting).
     void stageBegun(JobState state);
     void progress(qint64 received, qint64 total);
     void retrying(const QString &reason, int attempt, int pauseMs);
-    // The information page is done with, whatever came of it.
+    // The link is resolved or given up on, whatever came of it.
     void pageEnded();
     // The single end; reason is empty for Done.
     void ended(JobState state, const QString &reason);
 
 private:
-    bool download(const QUrl &url, const QString &target, JobState stage);
+    // What the stream stage needs, from whichever resolver gave it.
+    struct Stream {
+        QUrl url;
+        HttpHeaders headers;
+        QString title; // cleaned for a file name; may be empty
+        std::optional<MusicConversion::Tags> tags;
+    };
+
+    void findVideo();
+    void videoFound(const ExtractorResult &result);
+    bool download(const QUrl &url, const QString &target, JobState stage,
+                  const HttpHeaders &headers = HttpHeaders());
     void transferEnded(const TransferResult &result);
     void pageSaved(const QString &pagePath);
+    void fetchStream(const Stream &stream);
     void streamSaved(const TransferResult &result);
     void convert(const QString &video);
     void rename(const QString &name);
@@ -65,9 +86,14 @@ private:
 
     Downloader &downloader;
     const Request request;
+    const bool byExtractor;
     JobState state_ = JobState::PageDownload;
     QString name_;
+    std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
+    std::optional<MusicConversion::Tags> tags;
+    // A signed link may expire before it is fetched: the extractor is asked once more.
+    bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.
     bool pageTooLarge = false;
 };

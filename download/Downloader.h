@@ -30,9 +30,11 @@ public:
     ~Downloader() override;
 
     // Starts downloading url into target (through target's part file) in the lowest free
-    // slot. Null, with nothing changed, only when every slot is busy; any other trouble is
-    // the transfer's finished(), delivered from the event loop at the earliest.
-    Transfer *startDownload(const QUrl &url, const QString &target);
+    // slot, sending headers to url's host. Null, with nothing changed, only when every slot is
+    // busy; any other trouble is the transfer's finished(), delivered from the event loop at the
+    // earliest.
+    Transfer *startDownload(const QUrl &url, const QString &target,
+                            const HttpHeaders &headers = HttpHeaders());
     int busySlots() const;
 
     // The span over which a transfer must move minBytesPerTimeout. Applies to later transfers.

@@ -36,8 +36,10 @@ QString refusalOf(const QUrl &url) {
 } // namespace
 
 Transfer::Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
-                   const Limits &limits, QObject *parent)
+                   const HttpHeaders &headers, const Limits &limits, QObject *parent)
     : QObject(parent), manager(manager), limits(limits), url(url), finalName(target),
+      headers(headers), origin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery |
+                                            QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
       file(PartFile::partName(target)), watch([this](TransferWatch::Verdict verdict) {
           if (verdict == TransferWatch::Verdict::TimedOut)
               attemptFailed({Kind::TimedOut, QStringLiteral("timed out"), true});
@@ -100,6 +102,12 @@ void Transfer::send() {
     if (written > 0 && !rangeAsked && !restartFile())
         return;
     QNetworkRequest request(url);
+    // A cookie or referer for one host is nobody else's business.
+    if (url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                     QUrl::RemoveUserInfo) == origin) {
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+    }
     // The bytes as the server stores them, so that lengths and ranges count what is written.
     request.setRawHeader("Accept-Encoding", "identity");
     if (rangeAsked)

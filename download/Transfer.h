@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpHeaders.h"
 #include "RetryPlan.h"
 #include "TransferResult.h"
 #include "TransferWatch.h"
@@ -30,8 +31,9 @@ public:
 
     static constexpr int maxRedirects = 20;
 
+    // headers go with every request to url's host, and to no other a redirect leads to.
     Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
-             const Limits &limits, QObject *parent);
+             const HttpHeaders &headers, const Limits &limits, QObject *parent);
     // A transfer still running ends without a report and leaves no part file.
     ~Transfer() override;
 
@@ -95,6 +97,8 @@ private:
     const Limits limits;
     QUrl url;
     const QString finalName;
+    const HttpHeaders headers;
+    const QUrl origin; // where the headers may go
     QFile file;
     bool partCreated = false;
     Phase phase = Phase::Pending;

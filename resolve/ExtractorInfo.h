@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpHeaders.h"
 #include "MusicConversion.h"
 
 #include <QByteArray>
@@ -9,8 +10,6 @@
 
 #include <optional>
 #include <utility>
-
-using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 // One stream the extractor offers, as its information lists it.
 struct ExtractorFormat {

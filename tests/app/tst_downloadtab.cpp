@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -121,6 +122,9 @@ private slots:
     void musicJob_data();
     void musicJob();
     void videoJob();
+    void extractorJobs_data();
+    void extractorJobs();
+    void anotherSiteThroughTheRealExtractor();
     void linkForms_data();
     void linkForms();
     void titlesMakeNames_data();
@@ -160,6 +164,7 @@ private:
     void start(const QByteArray &config = QByteArray());
     // Requests a video, waits for its entry to finish and returns its state texts.
     QStringList runJob(const QString &link);
+    QString fakeExtractor(const QByteArray &output, int exitCode);
 
     QTemporaryDir media;
     QString sourceMp4;
@@ -340,6 +345,128 @@ void DownloadTabTest::videoJob() {
         if (request.path == "/hop/vid2/37")
             QCOMPARE(request.query("signature"), QByteArray("s37"));
     }
+}
+
+// The extractor named by CLIPWREN_EXTRACTOR: a script that prints what it is given.
+QString DownloadTabTest::fakeExtractor(const QByteArray &output, int exitCode) {
+    const QString script = media.filePath("extractor.sh");
+    const QString answer = media.filePath("answer.txt");
+    writeFile(answer, output);
+    writeFile(script, "#!/bin/sh\n" +
+                          QByteArray(exitCode == 0 ? "cat '" : "cat >&2 '") +
+                          answer.toUtf8() + "'\nexit " + QByteArray::number(exitCode) + "\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+void DownloadTabTest::extractorJobs_data() {
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QByteArray>("extractorSays");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("fetched"); // the one stream route the server served
+
+    // Formats as the service lists them: DASH audio, Opus, video only, progressive MP4.
+    const QByteArray formats =
+        R"({"title": "Band - Song", "formats": [
+        {"format_id": "140", "url": "URL/audio", "ext": "m4a", "protocol": "https",
+         "acodec": "mp4a.40.2", "vcodec": "none", "abr": 129,
+         "http_headers": {"Cookie": "c=1", "User-Agent": "UA"}},
+        {"format_id": "251", "url": "URL/opus", "ext": "webm", "protocol": "https",
+         "acodec": "opus", "vcodec": "none", "abr": 140},
+        {"format_id": "137", "url": "URL/videoonly", "ext": "mp4", "protocol": "https",
+         "acodec": "none", "vcodec": "avc1", "height": 1080},
+        {"format_id": "18", "url": "URL/progressive", "ext": "mp4", "protocol": "https",
+         "acodec": "mp4a.40.2", "vcodec": "avc1", "height": 360}]})";
+    const QStringList done = {"Finding video - watch", "Downloading - Band - Song",
+                              "Converting - Band - Song", "Done - Band - Song"};
+    QTest::newRow("music: the audio alone")
+        << false << formats << 0 << done << QString() << QStringList{"Band - Song.m4a"}
+        << QByteArray("/audio");
+    QTest::newRow("video: the progressive MP4")
+        << true << formats << 0
+        << QStringList{"Finding video - watch", "Downloading - Band - Song", "Done - Band - Song"}
+        << QString() << QStringList{"Band - Song.mp4"} << QByteArray("/progressive");
+    QTest::newRow("nothing usable")
+        << false
+        << QByteArray(R"({"title": "Opus only", "formats": [{"format_id": "251", "url": "URL/opus",
+            "ext": "webm", "protocol": "https", "acodec": "opus", "vcodec": "none"}]})")
+        << 0 << QStringList{"Finding video - watch", "No links found - Opus only"}
+        << QString("offered: 251 webm opus") << QStringList() << QByteArray();
+    QTest::newRow("the extractor's own error")
+        << false << QByteArray("ERROR: [generic] watch: Video unavailable\n") << 1
+        << QStringList{"Finding video - watch", "Error downloading - watch"}
+        << QString("Video unavailable") << QStringList() << QByteArray();
+}
+
+// Links of other sites go to the extractor program; the job fetches only the stream it
+// chose, with that stream's own headers.
+void DownloadTabTest::extractorJobs() {
+    QFETCH(bool, video);
+    QFETCH(QByteArray, extractorSays);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, states);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, fetched);
+    const QString dash = media.filePath("dash-audio.mp4");
+    QVERIFY(FfmpegTools::make({"-i", sourceMp4, "-vn", "-c:a", "copy", "-movflags",
+                               "frag_keyframe+empty_moov+default_base_moof", dash})
+                .isEmpty());
+    for (const char *route : {"/audio", "/opus", "/videoonly", "/progressive"}) {
+        HttpResponse stream;
+        stream.file = QByteArray(route) == "/audio" ? dash : sourceMp4;
+        server->route(route, stream);
+    }
+    extractorSays.replace("URL", server->url(QString()).toEncoded());
+    qputenv("CLIPWREN_EXTRACTOR", fakeExtractor(extractorSays, exitCode).toUtf8());
+    start();
+    if (video)
+        tab->widget<QRadioButton>("rbVideo")->click();
+
+    const QStringList seen = runJob(server->url("/watch").toString());
+    qunsetenv("CLIPWREN_EXTRACTOR");
+    QCOMPARE(seen, states);
+    QCOMPARE(reasonOf(tab->newest()), reason);
+    QCOMPARE(leftFiles(), files);
+    for (const char *route : {"/audio", "/opus", "/videoonly", "/progressive"})
+        QCOMPARE(server->hits(route), QByteArray(route) == fetched ? 1 : 0);
+    if (fetched == "/audio") {
+        for (const HttpRequest &request : server->requests()) {
+            if (request.path == "/audio") {
+                QCOMPARE(request.header("Cookie"), QByteArray("c=1"));
+                QCOMPARE(request.header("User-Agent"), QByteArray("UA"));
+            }
+        }
+        // The audio copied whole: the music file's packets are the stream's.
+        QCOMPARE(FfmpegTools::audioPackets("Band - Song.m4a"), FfmpegTools::audioPackets(dash));
+    }
+}
+
+// The real extractor reads a page of another site that holds an HTML5 video.
+void DownloadTabTest::anotherSiteThroughTheRealExtractor() {
+    if (QStandardPaths::findExecutable("yt-dlp").isEmpty())
+        QSKIP("yt-dlp is not installed");
+    HttpResponse clip;
+    clip.file = sourceMp4;
+    clip.headers = {{"Content-Type", "video/mp4"}};
+    server->route("/media/clip.mp4", clip);
+    HttpResponse html;
+    html.headers = {{"Content-Type", "text/html"}};
+    html.body = "<html><head><title>Holiday</title></head><body>"
+                "<video src=\"/media/clip.mp4\"></video></body></html>";
+    server->route("/holiday.html", html);
+    start();
+
+    const QStringList seen = runJob(server->url("/holiday.html").toString());
+    QCOMPARE(seen.first(), QString("Finding video - holiday.html"));
+    QVERIFY2(seen.last().startsWith("Done - "), qPrintable(seen.join(" | ")));
+    const QStringList files = leftFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files[0].endsWith(".m4a"));
+    QCOMPARE(FfmpegTools::audioPackets(files[0]), sourcePackets);
 }
 
 void DownloadTabTest::cutJob() {
@@ -943,11 +1070,14 @@ void DownloadTabTest::warnings_data() {
 void DownloadTabTest::warnings() {
     QFETCH(QString, link);
     QFETCH(QString, text);
+    // Without an extractor program only the service's links are taken.
+    qputenv("CLIPWREN_EXTRACTOR", "");
     start();
     const QByteArray config = fileBytes("config.dat");
     QFile::remove("config.dat");
     WarningAnswerer answerer;
     tab->request(link);
+    qunsetenv("CLIPWREN_EXTRACTOR");
 
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen[0].title, QString("Warning"));
