@@ -3,7 +3,11 @@
 #include "PictureFile.h"
 #include "RetryPlan.h"
 
+#include <QContextMenuEvent>
 #include <QFont>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 
 #include <climits>
@@ -20,6 +24,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry) {
 } // namespace
 
 namespace {
+
+// A transfer quiet for this long shows that it waits.
+const qint64 quietMs = 3000;
 
 QString stateName(JobState state) {
     switch (state) {
@@ -66,6 +73,79 @@ DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title) : QWidget(paren
     iconlabel->setScaledContents(true);
     timer.start();
     connect(cancelbutton, &QPushButton::clicked, this, &DownloadInfoBox::cancelPressed);
+    waitTicker.setInterval(1000);
+    connect(&waitTicker, &QTimer::timeout, this, &DownloadInfoBox::showWaiting);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Download entry"));
+    cancelbutton->setAccessibleName(tr("Cancel this download"));
+    progressbar->setAccessibleName(tr("Download progress"));
+}
+
+QList<DownloadInfoBox::Action> DownloadInfoBox::actions() const {
+    if (state_ == JobState::Done)
+        return {Action::Open, Action::ShowInFolder, Action::CopyLink, Action::Remove};
+    if (isFinished())
+        return {Action::CopyLink, Action::Retry, Action::Remove};
+    return {Action::CopyLink};
+}
+
+void DownloadInfoBox::reset() {
+    iconlabel->setPixmap(QPixmap(PictureFile::path("download.png")));
+    progressbar->setRange(0, 100);
+    progressbar->reset();
+    statuslabel->clear();
+    setToolTip(QString());
+    cancelbutton->setEnabled(true);
+    restarttimer();
+}
+
+void DownloadInfoBox::choose(Action action) {
+    if (actions().contains(action))
+        emit actionChosen(action);
+}
+
+void DownloadInfoBox::contextMenuEvent(QContextMenuEvent *event) {
+    static const std::pair<Action, const char *> names[] = {
+        {Action::Open, QT_TR_NOOP("Open")},
+        {Action::ShowInFolder, QT_TR_NOOP("Show in folder")},
+        {Action::CopyLink, QT_TR_NOOP("Copy link")},
+        {Action::Retry, QT_TR_NOOP("Retry")},
+        {Action::Remove, QT_TR_NOOP("Remove")}};
+    QMenu menu(this);
+    const QList<Action> offered = actions();
+    for (const auto &[action, name] : names) {
+        if (offered.contains(action))
+            connect(menu.addAction(tr(name)), &QAction::triggered, this,
+                    [this, action = action] { choose(action); });
+    }
+    menu.exec(event->globalPos());
+}
+
+void DownloadInfoBox::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Copy))
+        choose(Action::CopyLink);
+    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        choose(Action::Open);
+    else if (event->key() == Qt::Key_Delete)
+        choose(Action::Remove);
+    else if (event->matches(QKeySequence::Refresh))
+        choose(Action::Retry);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void DownloadInfoBox::mouseDoubleClickEvent(QMouseEvent *) {
+    choose(Action::Open);
+}
+
+void DownloadInfoBox::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Where the keyboard is, in the style's highlight colour.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
 void DownloadInfoBox::setstate(JobState state) {
@@ -84,10 +164,16 @@ void DownloadInfoBox::setstate(JobState state) {
         iconlabel->setPixmap(QPixmap(PictureFile::path("ok.png")));
     else if (isEnd(state))
         iconlabel->setPixmap(QPixmap(PictureFile::path("failed.png")));
-    if (isEnd(state) && progressbar->maximum() == 0) {
-        // A busy bar (no length known) would go on moving for ever.
-        progressbar->setRange(0, 1);
-        progressbar->setValue(state == JobState::Done ? 1 : 0);
+    if (isEnd(state)) {
+        waitTicker.stop();
+        if (progressbar->maximum() == 0) {
+            // A busy bar (no length known) would go on moving for ever.
+            progressbar->setRange(0, 1);
+            progressbar->setValue(state == JobState::Done ? 1 : 0);
+        } else if (state != JobState::Done && progressbar->value() == progressbar->maximum()) {
+            // A full bar beside a failure reads as a success.
+            progressbar->reset();
+        }
     }
 
     // A long title is cut to the label, whole in the tooltip.
@@ -109,18 +195,29 @@ void DownloadInfoBox::updateprogress(qint64 bytesRead, qint64 totalBytes) {
     const qint64 scale = totalBytes > INT_MAX ? totalBytes / INT_MAX + 1 : 1;
     progressbar->setRange(0, int(totalBytes / scale));
     progressbar->setValue(int(qMin<qint64>(bytesRead / scale, INT_MAX)));
-    statuslabel->setText(progresstext(bytesRead, totalBytes, timer.elapsed()));
+    lastProgressMs = timer.elapsed();
+    speed.add(lastProgressMs, bytesRead);
+    statuslabel->setText(progresstext(bytesRead, totalBytes, speed.bytesPerSecond()));
+    if (!waitTicker.isActive() && !isFinished())
+        waitTicker.start();
 }
 
-QString DownloadInfoBox::progresstext(qint64 bytesRead, qint64 totalBytes, qint64 elapsedMs) {
+void DownloadInfoBox::showWaiting() {
+    const qint64 quiet = timer.elapsed() - lastProgressMs;
+    if (quiet >= quietMs)
+        statuslabel->setText(tr("waiting for data (%1 s)").arg(quiet / 1000));
+}
+
+QString DownloadInfoBox::progresstext(qint64 bytesRead, qint64 totalBytes, qint64 bytesPerSecond) {
     if (bytesRead == totalBytes)
         return QString();
-    const qint64 seconds = qMax<qint64>(elapsedMs / 1000, 1);
-    const qint64 speed = bytesRead / seconds;
     // A total of -1 means the server sent no length: nothing to estimate from.
-    const qint64 remaining = totalBytes < 0 ? -1 : totalBytes - bytesRead;
-    return sizetext(bytesRead) + " of " + sizetext(totalBytes) + " (Speed " + speedtext(speed) +
-           ") Time remaining " + remainingtext(remaining, speed);
+    const bool known = totalBytes >= 0;
+    const qint64 remaining = known ? totalBytes - bytesRead : -1;
+    return sizetext(bytesRead) + " of " +
+           (known ? sizetext(totalBytes) : QStringLiteral("unknown size")) + " (Speed " +
+           speedtext(bytesPerSecond) + ") Time remaining " +
+           remainingtext(remaining, bytesPerSecond);
 }
 
 QString DownloadInfoBox::sizetext(qint64 bytes) {
@@ -164,11 +261,11 @@ QString DownloadInfoBox::remainingtext(qint64 remainingBytes, qint64 bytesPerSec
 }
 
 void DownloadInfoBox::showretry(const QString &reason, int attempt, int pauseMs) {
+    // One arg() for all: a "%1" in the server's words stays as it is.
     statuslabel->setText(QStringLiteral("%1 - retry %2 of %3 in %4 s")
-                             .arg(reason)
-                             .arg(attempt)
-                             .arg(RetryPlan::maxRetries)
-                             .arg((pauseMs + 999) / 1000));
+                             .arg(reason, QString::number(attempt),
+                                  QString::number(RetryPlan::maxRetries),
+                                  QString::number((pauseMs + 999) / 1000)));
 }
 
 void DownloadInfoBox::settitle(QString title) {
@@ -177,6 +274,8 @@ void DownloadInfoBox::settitle(QString title) {
 
 void DownloadInfoBox::restarttimer() {
     timer.restart();
+    speed.clear();
+    lastProgressMs = 0;
 }
 
 void DownloadInfoBox::clearstatus() {

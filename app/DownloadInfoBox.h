@@ -2,22 +2,33 @@
 #define CLIPWREN_DOWNLOADINFOBOX_H
 
 #include "JobState.h"
+#include "SpeedMeter.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 // One entry of the download list: state line with title and icon, progress bar, progress text
 // and a Cancel button. It only shows what it is told. Every end state stops the bar and shows
-// its picture, the failed one for every failure.
+// its picture, the failed one for every failure. It takes the keyboard focus, and offers what
+// can be done with it in a context menu, by keys and by a double click.
 class DownloadInfoBox : public QWidget {
     Q_OBJECT
 
 public:
+    enum class Action { Open, ShowInFolder, CopyLink, Retry, Remove };
+
     DownloadInfoBox(QWidget *parent, QString title);
+
+    // What the menu offers in the entry's present state.
+    QList<Action> actions() const;
+    // Back to the start, for the job to be run again.
+    void reset();
+    QPushButton *cancelButton() const { return cancelbutton; }
 
     void setstate(JobState state);
     JobState state() const { return state_; }
@@ -33,8 +44,8 @@ public:
     void clearstatus();
     void disablecancel();
 
-    // The progress text as updateprogress shows it after elapsedMs on the timer.
-    static QString progresstext(qint64 bytesRead, qint64 totalBytes, qint64 elapsedMs);
+    // The progress text as updateprogress shows it at the given speed.
+    static QString progresstext(qint64 bytesRead, qint64 totalBytes, qint64 bytesPerSecond);
     // "999 bytes", "1 KB", "3.4 MB", "250 MB", "1 GB" (decimal units).
     static QString sizetext(qint64 bytes);
     // Whole units: "999 bytes/s", "1 KB/s", "1 MB/s".
@@ -44,9 +55,20 @@ public:
 
 signals:
     void cancelpushed();
+    void actionChosen(DownloadInfoBox::Action action);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void cancelPressed();
+    // Runs action when the entry offers it now.
+    void choose(Action action);
+    // While a transfer waits for its next bytes, the status line counts the wait.
+    void showWaiting();
 
     JobState state_ = JobState::PageDownload;
     QString title;
@@ -55,6 +77,9 @@ private:
     QProgressBar *progressbar;
     QPushButton *cancelbutton;
     QElapsedTimer timer;
+    SpeedMeter speed;
+    QTimer waitTicker;
+    qint64 lastProgressMs = 0;
     QLabel *iconlabel;
 };
 

@@ -3,6 +3,7 @@
 #include "ConverterFile.h"
 #include "ConverterMessages.h"
 #include "CutTime.h"
+#include "DesktopNotice.h"
 #include "DownloadJobs.h"
 #include "DownloadList.h"
 #include "Downloader.h"
@@ -18,6 +19,7 @@
 #include "VideoLink.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -90,7 +92,9 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
 
     downloader = std::make_unique<Downloader>();
     jobs = new DownloadJobs(*downloader, this);
-    list = new DownloadList(*ui->scrollAreaDownloads, this);
+    list = new DownloadList(*ui->scrollAreaDownloads, *jobs, ui->pbGet, this);
+    connect(list, &DownloadList::summaryChanged, this, &Tolvik::showSummary);
+    connect(list, &DownloadList::jobEnded, this, &Tolvik::notifyEnd);
 
     downloadTabSize = QSize(545, 635);
     flvTabSize = QSize(545, 450);
@@ -138,6 +142,36 @@ Tolvik::~Tolvik() {
     // Downloads still in flight end here without a report and leave no partial file; only
     // then do the jobs, Qt children of the window, let go of their files.
     downloader.reset();
+}
+
+void Tolvik::closeEvent(QCloseEvent *event) {
+    const int running = jobs->running();
+    if (running > 0 &&
+        QMessageBox::question(
+            this, tr("Clipwren"),
+            tr("%n downloads are running. Stop them and close?", nullptr, running),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void Tolvik::showSummary(int running, int percent) {
+    if (running == 0)
+        setWindowTitle(tr("Clipwren"));
+    else if (percent < 0)
+        setWindowTitle(tr("Clipwren - %n running", nullptr, running));
+    else
+        setWindowTitle(tr("Clipwren - %n running, %1 %", nullptr, running).arg(percent));
+}
+
+void Tolvik::notifyEnd(const QString &name, JobState state) {
+    if (isActiveWindow())
+        return;
+    const QString file = QFileInfo(name).fileName();
+    DesktopNotice::show(state == JobState::Done ? tr("Download finished") : tr("Download failed"),
+                        file);
 }
 
 QString Tolvik::videoInfoUrl(QString link) {

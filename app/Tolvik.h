@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JobState.h"
+
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -38,6 +40,9 @@ public slots:
     void on_pbConvert_clicked();
     void on_pbGet_clicked();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void on_cbCut2_clicked();
     void on_tabWidget_currentChanged(int index);
@@ -59,6 +64,10 @@ private:
     void applyVideoChoice();
 
     void warn(const QString &text);
+    // The window's title tells how many downloads run and how far they are.
+    void showSummary(int running, int percent);
+    // Tells the desktop of a job that ended while the window was not looked at.
+    void notifyEnd(const QString &name, JobState state);
     // Why no download can go to the output folder, or empty when one can.
     QString outputDirProblem() const;
     // The output folder as the user knows it.

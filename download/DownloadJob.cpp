@@ -187,10 +187,12 @@ void DownloadJob::streamSaved(const TransferResult &result) {
                 : text(QT_TRANSLATE_NOOP("Tolvik", "The download is not an MP4 or FLV video")));
         return;
     }
-    if (request.getvideo)
+    if (request.getvideo) {
+        rename(video);
         end(JobState::Done);
-    else
+    } else {
         convert(video);
+    }
 }
 
 void DownloadJob::convert(const QString &video) {
@@ -205,6 +207,7 @@ void DownloadJob::convert(const QString &video) {
     }
     if (!request.dokeepvid)
         QFile::remove(video);
+    rename(conversion.outputPath());
     end(JobState::Done);
 }
 

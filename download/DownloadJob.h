@@ -49,7 +49,9 @@ public:
     void cancel();
 
     JobState state() const { return state_; }
-    // What the job is called now: the video's identifier, then the path of its file.
+    const Request &requested() const { return request; }
+    // What the job is called now: the video's identifier, then the path of its file, at the
+    // end the path of the file it wrote.
     const QString &name() const { return name_; }
 
 signals:

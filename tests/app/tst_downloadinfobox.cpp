@@ -36,6 +36,8 @@ QString text(const DownloadInfoBox &box, const char *label) {
 
 } // namespace
 
+using Samples = QList<std::pair<qint64, qint64>>;
+
 Q_DECLARE_METATYPE(JobState)
 Q_DECLARE_METATYPE(std::optional<JobState>)
 
@@ -137,21 +139,16 @@ private slots:
     void progressText_data() {
         QTest::addColumn<qint64>("read");
         QTest::addColumn<qint64>("total");
-        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<qint64>("bytesPerSecond");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("worked example") << qint64(512000) << qint64(3400000) << qint64(4700)
+        QTest::newRow("worked example") << qint64(512000) << qint64(3400000) << qint64(128000)
                                         << "512 KB of 3.4 MB (Speed 128 KB/s) Time remaining 22 s";
-        QTest::newRow("first second counts as one")
-            << qint64(500) << qint64(1000) << qint64(300)
-            << "500 bytes of 1 KB (Speed 500 bytes/s) Time remaining 1 s";
-        QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << qint64(2500)
+        QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << qint64(0)
                                      << "0 bytes of 1 KB (Speed 0 bytes/s) Time remaining unknown";
-        QTest::newRow("fewer bytes than seconds")
-            << qint64(3) << qint64(1000) << qint64(5000)
-            << "3 bytes of 1 KB (Speed 0 bytes/s) Time remaining unknown";
-        QTest::newRow("no length sent") << qint64(5000) << qint64(-1) << qint64(1000)
-                                        << "5 KB of -1 bytes (Speed 5 KB/s) Time remaining unknown";
-        QTest::newRow("above 2 GB") << qint64(3000000000) << qint64(6000000000) << qint64(10000)
+        QTest::newRow("no length sent")
+            << qint64(5000) << qint64(-1) << qint64(5000)
+            << "5 KB of unknown size (Speed 5 KB/s) Time remaining unknown";
+        QTest::newRow("above 2 GB") << qint64(3000000000) << qint64(6000000000) << qint64(300000000)
                                     << "3 GB of 6 GB (Speed 300 MB/s) Time remaining 10 s";
         QTest::newRow("complete") << qint64(1000) << qint64(1000) << qint64(1000) << "";
     }
@@ -159,9 +156,33 @@ private slots:
     void progressText() {
         QFETCH(qint64, read);
         QFETCH(qint64, total);
-        QFETCH(qint64, elapsedMs);
+        QFETCH(qint64, bytesPerSecond);
         QFETCH(QString, shown);
-        QCOMPARE(DownloadInfoBox::progresstext(read, total, elapsedMs), shown);
+        QCOMPARE(DownloadInfoBox::progresstext(read, total, bytesPerSecond), shown);
+    }
+
+    void speed_data() {
+        QTest::addColumn<Samples>("samples"); // (ms, bytes in all)
+        QTest::addColumn<qint64>("bytesPerSecond");
+        using S = Samples;
+        QTest::newRow("none") << S{} << qint64(0);
+        QTest::newRow("first moments count as a second") << S{{300, 500}} << qint64(500);
+        // Over the whole 1.9 s, not over a second truncated from it.
+        QTest::newRow("1.9 s") << S{{1900, 190000}} << qint64(100000);
+        QTest::newRow("fewer bytes than seconds") << S{{5000, 3}} << qint64(0);
+        // A fast start no longer counts once it is out of the last five seconds.
+        QTest::newRow("fast start, slow now")
+            << S{{1000, 1000000}, {2000, 1001000}, {7000, 1006000}, {8000, 1007000}}
+            << qint64(1000);
+        QTest::newRow("steady") << S{{1000, 1000}, {2000, 2000}, {3000, 3000}} << qint64(1000);
+    }
+
+    void speed() {
+        QFETCH(Samples, samples);
+        SpeedMeter meter;
+        for (const auto &[ms, bytes] : samples)
+            meter.add(ms, bytes);
+        QTEST(meter.bytesPerSecond(), "bytesPerSecond");
     }
 
     void progressBar_data() {

@@ -9,6 +9,7 @@
 #include "TestHttpServer.h"
 #include "WorkingFolder.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -125,6 +126,7 @@ private slots:
     void extractorJobs_data();
     void extractorJobs();
     void anotherSiteThroughTheRealExtractor();
+    void entryActions();
     void linkForms_data();
     void linkForms();
     void titlesMakeNames_data();
@@ -467,6 +469,45 @@ void DownloadTabTest::anotherSiteThroughTheRealExtractor() {
     QCOMPARE(files.size(), 1);
     QVERIFY(files[0].endsWith(".m4a"));
     QCOMPARE(FfmpegTools::audioPackets(files[0]), sourcePackets);
+}
+
+// A finished entry names the file it wrote and offers what can be done with it; a failed one
+// offers Retry, which runs the job again in the same entry.
+void DownloadTabTest::entryActions() {
+    using Action = DownloadInfoBox::Action;
+    writeFile("Song.m4a", "old");
+    start();
+    offer("s1", "Song", source());
+    QCOMPARE(runJob("https://youtu.be/s1").last(), QString("Done - Song(1)"));
+    DownloadInfoBox *done = tab->newest();
+    QCOMPARE(done->actions(),
+             QList<Action>({Action::Open, Action::ShowInFolder, Action::CopyLink, Action::Remove}));
+    done->setFocus();
+    QTest::keyClick(done, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://youtu.be/s1"));
+
+    // No page for it yet: the job fails, and its bar is not left full.
+    QCOMPARE(runJob("https://youtu.be/f1").last(), QString("Error downloading - f1"));
+    DownloadInfoBox *failed = tab->newest();
+    const auto *bar = failed->findChild<QProgressBar *>("progressbar");
+    QVERIFY(bar->maximum() == 0 || bar->value() < bar->maximum());
+    QVERIFY(failed->actions().contains(Action::Retry));
+    offer("f1", "Later", source(6000));
+    failed->setFocus();
+    QTest::keyClick(failed, Qt::Key_F5);
+    QVERIFY(!failed->isFinished());
+    QCOMPARE(tab->entries().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowTitle().contains("1 running"), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(failed->isFinished(), waitMs);
+    QCOMPARE(tab->stateText(failed), QString("Done - Later"));
+    QCOMPARE(window->windowTitle(), QString("Clipwren"));
+    QVERIFY(QFile::exists("Later.m4a"));
+
+    // Delete removes a finished entry and the line beside it.
+    done->setFocus();
+    QTest::keyClick(done, Qt::Key_Delete);
+    QTRY_COMPARE(tab->entries().size(), 1);
+    QCOMPARE(tab->listLayout()->count(), 1);
 }
 
 void DownloadTabTest::cutJob() {

@@ -1,0 +1,21 @@
+#include "DesktopNotice.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QVariantMap>
+
+void DesktopNotice::show(const QString &summary, const QString &body) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    // Application, replaced id, icon, summary, body, actions, hints, timeout (default).
+    notify << QStringLiteral("Clipwren") << 0u << QStringLiteral("org.example.clipwren") << summary
+           << body << QStringList() << QVariantMap() << -1;
+    // Not waited for: a desktop without the service never holds the window up.
+    bus.asyncCall(notify);
+}
