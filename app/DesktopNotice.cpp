@@ -6,6 +6,9 @@
 #include <QVariantMap>
 
 void DesktopNotice::show(const QString &summary, const QString &body) {
+    // Without a session bus address Qt would try to launch a bus of its own.
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

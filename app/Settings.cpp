@@ -1,6 +1,9 @@
 #include "Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -19,8 +22,24 @@ Settings::Flag flagOf(const QString &line) {
 
 } // namespace
 
+QString Settings::path() {
+    if (QFileInfo::exists(fileName))
+        return fileName;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return fileName;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+QString Settings::withSeparator(const QString &folder) {
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    const qsizetype slash = folder.indexOf(QLatin1Char('/'));
+    return folder + ((slash == 0 || slash == 2) ? QLatin1String("/") : QLatin1String("\\"));
+}
+
 std::optional<Settings::Values> Settings::readOrCreate() {
-    QFile file(fileName);
+    QFile file(path());
     if (!file.exists()) {
         write(true, QString(), false);
         return std::nullopt;
@@ -36,13 +55,14 @@ std::optional<Settings::Values> Settings::readOrCreate() {
     }
     Values values;
     values.music = flagOf(lines[0]);
-    values.outputDir = lines[1].mid(4);
+    // A hand-written folder without its separator would put files beside it.
+    values.outputDir = withSeparator(lines[1].mid(4));
     values.keepVideo = flagOf(lines[2]);
     return values;
 }
 
 void Settings::write(bool music, const QString &outputDir, bool keepVideo) {
-    QFile file(fileName);
+    QFile file(path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
     QTextStream out(&file);

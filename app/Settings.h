@@ -4,8 +4,10 @@
 
 #include <optional>
 
-// The user's last Download-tab choices, kept as three lines in "config.dat" in
-// the working folder: "AUDIO=y|n", "DIR=" + output folder, "KEEPFLV=y|n".
+// The user's last Download-tab choices, kept as three lines in "config.dat":
+// "AUDIO=y|n", "DIR=" + output folder, "KEEPFLV=y|n". A "config.dat" in the working
+// folder stays in use; otherwise the file lives in the user's configuration folder, so
+// that a program started from a menu writes nothing into the folder it starts in.
 class Settings {
 public:
     // What a line 1 or line 3 asks for; a line holding neither letter leaves the
@@ -26,4 +28,9 @@ public:
     // Replaces the file with the given state. A file that cannot be opened is
     // skipped silently.
     static void write(bool music, const QString &outputDir, bool keepVideo);
+    // Where the file is read and written.
+    static QString path();
+    // folder with the separator a file name is appended after: "/" for a path from the
+    // root or after a drive letter, else "\\"; an empty folder stays empty.
+    static QString withSeparator(const QString &folder);
 };

@@ -80,7 +80,7 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     leVideoLink = new LineEditButton(ui->tab);
     leVideoLink->setObjectName(QStringLiteral("leVideoLink"));
     leVideoLink->setPlaceholderText(tr("https://www.youtube.com/watch?v=XXXXXXXXXXX"));
-    leVideoLink->setMaxLength(100);
+    leVideoLink->setMaxLength(maxLinkLength + 1);
     leVideoLink->setGeometry(100, 55, 411, 30);
     leVideoLink->setToolTip(tr("Enter video URL in here"));
     QFont linkFont;
@@ -127,6 +127,9 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
         clickable->setCursor(Qt::PointingHandCursor);
 
     restoreSettings();
+    // Saved as soon as they change, not only when a download starts.
+    connect(ui->rbAudio, &QRadioButton::toggled, this, &Tolvik::saveSettings);
+    connect(ui->cbKeep, &QCheckBox::toggled, this, &Tolvik::saveSettings);
 
     ui->orderTabKey(leVideoLink, folderButton);
     connect(leVideoLink, &QLineEdit::returnPressed, ui->pbGet, &QPushButton::click);
@@ -136,6 +139,7 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
         leVideoLink->setText(link);
         leVideoLink->setFocus();
     });
+    leVideoLink->setFocus();
 }
 
 Tolvik::~Tolvik() {
@@ -154,6 +158,7 @@ void Tolvik::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
+    saveSettings();
     event->accept();
 }
 
@@ -322,7 +327,12 @@ void Tolvik::warn(const QString &text) {
 }
 
 void Tolvik::on_pbGet_clicked() {
-    const QString link = leVideoLink->text();
+    // As copied from a chat or a mail: spaces and line breaks around it are no part of it.
+    const QString link = leVideoLink->text().trimmed();
+    if (link.size() > maxLinkLength) {
+        warn(tr("The link is longer than %1 characters.").arg(maxLinkLength));
+        return;
+    }
     if (link.isEmpty()) {
         warn(tr("Link field is empty!"));
         return;
@@ -340,7 +350,7 @@ void Tolvik::on_pbGet_clicked() {
     request.videoId = VideoLink::videoId(link);
     request.outputDir = outputDir;
     request.getvideo = ui->rbVideo->isChecked();
-    Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
+    saveSettings();
 
     const bool cutWanted = ui->cbCut2->isChecked();
     if (cutWanted) {
@@ -416,17 +426,17 @@ void Tolvik::pbOutputDir() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, tr("Select output directory"), QString(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    if (folder.isEmpty()) {
-        outputDir.clear();
-        ui->leOutputDir->setText(tr("No folder selected - Using current folder"));
-    } else {
-        // A path from the root or after a drive letter uses "/"; anything else "\".
-        const qsizetype slash = folder.indexOf(QLatin1Char('/'));
-        outputDir =
-            folder + ((slash == 0 || slash == 2) ? QLatin1String("/") : QLatin1String("\\"));
-        ui->leOutputDir->setText(outputDir);
-    }
+    // A cancelled dialog keeps the folder chosen before.
+    if (folder.isEmpty())
+        return;
+    outputDir = Settings::withSeparator(folder);
+    ui->leOutputDir->setText(outputDir);
     ui->leOutputDir->setCursorPosition(0);
+    saveSettings();
+}
+
+void Tolvik::saveSettings() {
+    Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
 }
 
 void Tolvik::on_pushButton_clicked() {

@@ -25,6 +25,9 @@ class Tolvik : public QWidget {
     Q_OBJECT
 
 public:
+    // Longer pasted text is no link.
+    static constexpr int maxLinkLength = 4096;
+
     explicit Tolvik(QWidget *parent = nullptr);
     ~Tolvik() override;
 
@@ -59,6 +62,7 @@ private:
     void openFlvFile(const QString &path);
     void openMp4File(const QString &path);
     void restoreSettings();
+    void saveSettings();
     // What choosing Music or Video does to the rest of the Download tab.
     void applyMusicChoice();
     void applyVideoChoice();

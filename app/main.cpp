@@ -5,6 +5,8 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // Names the user's configuration folder, where the settings live.
+    QApplication::setApplicationName(QStringLiteral("clipwren"));
     Tolvik window;
     // A file manager's "Open with" passes the file to convert.
     const QStringList arguments = QApplication::arguments();

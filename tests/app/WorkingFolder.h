@@ -9,11 +9,18 @@
 // config.dat and loads images/ relative to it.
 class WorkingFolder {
 public:
+    // The user's configuration folder is a fresh one too, so that no test writes into the
+    // real one.
     WorkingFolder() : previous(QDir::currentPath()) {
         QVERIFY(dir.isValid());
+        QVERIFY(config.isValid());
         QVERIFY(QDir::setCurrent(dir.path()));
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     }
-    ~WorkingFolder() { QDir::setCurrent(previous); }
+    ~WorkingFolder() {
+        QDir::setCurrent(previous);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
 
     // Copies the program's pictures into images/ below the folder.
     static void addPictures() {
@@ -27,5 +34,6 @@ public:
 
 private:
     QTemporaryDir dir;
+    QTemporaryDir config;
     QString previous;
 };

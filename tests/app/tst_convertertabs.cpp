@@ -368,7 +368,8 @@ void ConverterTabsTest::mp4CancelledDialog() {
     QCOMPARE(message(mp4Tab), QStringLiteral("Ready to convert !"));
     click(mp4Tab.convertButton);
     QCOMPARE(message(mp4Tab), QStringLiteral("Unable to read input MP4 file !"));
-    QCOMPARE(filesIn(QDir::currentPath()), QStringList{"config.dat"});
+    // Nothing written where the program started: its settings live elsewhere.
+    QCOMPARE(filesIn(QDir::currentPath()), QStringList());
 }
 
 void ConverterTabsTest::invalidCutField_data() {

@@ -6,6 +6,7 @@
 #include "FfmpegTools.h"
 #include "InfoPageParser.h"
 #include "OffscreenMain.h"
+#include "Settings.h"
 #include "TestHttpServer.h"
 #include "WorkingFolder.h"
 
@@ -1100,8 +1101,9 @@ void DownloadTabTest::warnings_data() {
 
     QTest::newRow("empty") << ""
                            << "Link field is empty!";
+    // Spaces and line breaks around a link are no part of it.
     QTest::newRow("spaces only") << "   "
-                                 << "Enter a youtube video URL!";
+                                 << "Link field is empty!";
     QTest::newRow("other site") << "https://example.org/watch?v=abc"
                                 << "Enter a youtube video URL!";
     QTest::newRow("upper case host") << "https://YOUTUBE.com/watch?v=abc"
@@ -1114,8 +1116,8 @@ void DownloadTabTest::warnings() {
     // Without an extractor program only the service's links are taken.
     qputenv("CLIPWREN_EXTRACTOR", "");
     start();
-    const QByteArray config = fileBytes("config.dat");
-    QFile::remove("config.dat");
+    const QByteArray config = fileBytes(Settings::path());
+    QFile::remove(Settings::path());
     WarningAnswerer answerer;
     tab->request(link);
     qunsetenv("CLIPWREN_EXTRACTOR");
@@ -1128,7 +1130,7 @@ void DownloadTabTest::warnings() {
     QCOMPARE(tab->link()->text(), link);
     QVERIFY(tab->getButton()->isEnabled());
     QVERIFY(tab->entries().isEmpty());
-    QVERIFY(!QFile::exists("config.dat"));
+    QVERIFY(!QFile::exists(Settings::path()));
     QCOMPARE(server->hits("/get_video_info"), 0);
 }
 
@@ -1136,7 +1138,7 @@ void DownloadTabTest::badCutKeepsTabConsistent() {
     start();
     tab->widget<QCheckBox>("cbCut2")->click();
     tab->widget<QLineEdit>("ptStopSec_2")->setText("x");
-    QFile::remove("config.dat");
+    QFile::remove(Settings::path());
     WarningAnswerer answerer;
     tab->request("https://www.youtube.com/watch?v=abc");
 
@@ -1149,7 +1151,7 @@ void DownloadTabTest::badCutKeepsTabConsistent() {
     QVERIFY(!tab->widget<QGroupBox>("gbStop_2")->isEnabled());
     QVERIFY(tab->getButton()->isEnabled());
     QVERIFY(tab->folderButton()->isEnabled());
-    QVERIFY(QFile::exists("config.dat"));
+    QVERIFY(QFile::exists(Settings::path()));
     QVERIFY(tab->entries().isEmpty());
     QTest::qWait(100);
     QCOMPARE(server->hits("/get_video_info"), 0);
@@ -1202,9 +1204,9 @@ void DownloadTabTest::settingsWrittenAtEachRequest() {
     start();
     tab->widget<QRadioButton>(video ? "rbVideo" : "rbAudio")->click();
     tab->widget<QCheckBox>("cbKeep")->setChecked(keep);
-    QFile::remove("config.dat");
+    QFile::remove(Settings::path());
     tab->request("https://www.youtube.com/watch?v=unknown");
-    QByteArray written = fileBytes("config.dat");
+    QByteArray written = fileBytes(Settings::path());
     written.replace("\r\n", "\n");
     QCOMPARE(written, expected);
 }
@@ -1239,14 +1241,16 @@ void DownloadTabTest::outputFolderDialog() {
     tab->widget<QRadioButton>("rbVideo")->click();
     QCOMPARE(runJob("https://www.youtube.com/watch?v=vid").last(), QString("Done - Song"));
     QCOMPARE(leftFiles("out"), QStringList({"Song.mp4"}));
-    QVERIFY(fileBytes("config.dat").contains("DIR=" + chosen.toUtf8() + "/"));
+    QVERIFY(fileBytes(Settings::path()).contains("DIR=" + chosen.toUtf8() + "/"));
 
+    // Escape in the dialog changes nothing: later downloads still go to the chosen folder.
     answer.clear();
     tab->folderButton()->click();
-    QCOMPARE(field->text(), QString("No folder selected - Using current folder"));
+    QCOMPARE(field->text(), chosen + "/");
     tab->request("https://www.youtube.com/watch?v=vid");
     QTRY_VERIFY_WITH_TIMEOUT(tab->newest()->isFinished(), waitMs);
-    QCOMPARE(leftFiles(), QStringList({"Song.mp4", "out"}));
+    QCOMPARE(leftFiles(), QStringList({"out"}));
+    QCOMPARE(leftFiles("out"), QStringList({"Song(1).mp4", "Song.mp4"}));
 }
 
 CLIPWREN_OFFSCREEN_MAIN(DownloadTabTest)

@@ -31,7 +31,7 @@ const QByteArray nl = "\n";
 const QString noFolderHint = QStringLiteral("No folder selected - Using current directory");
 
 QByteArray configBytes() {
-    QFile file(QStringLiteral("config.dat"));
+    QFile file(Settings::path());
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
@@ -199,9 +199,12 @@ void TolvikTest::linkField() {
     QCOMPARE(link->toolTip(), QStringLiteral("Enter video URL in here"));
     QVERIFY(link->placeholderText().startsWith(QStringLiteral("https://www.youtube.com/")));
 
+    // A shared link with its tracking parameters is whole; past the limit it is no link.
     link->setFocus();
     link->setText(QString(150, QLatin1Char('x')));
-    QCOMPARE(link->text().size(), 100);
+    QCOMPARE(link->text().size(), 150);
+    link->setText(QString(5000, QLatin1Char('x')));
+    QCOMPARE(link->text().size(), Tolvik::maxLinkLength + 1);
 }
 
 void TolvikTest::timeFields_data() {
@@ -502,6 +505,9 @@ void TolvikTest::localPictureWins() {
 void TolvikTest::missingSettingsCreated() {
     QVERIFY(!QFile::exists(QStringLiteral("config.dat")));
     makeWindow();
+    // In the user's configuration folder, not in the folder the program started in.
+    QVERIFY(!QFile::exists(QStringLiteral("config.dat")));
+    QVERIFY(Settings::path().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QCOMPARE(configBytes(), "AUDIO=y" + nl + "DIR=" + nl + "KEEPFLV=n");
     QVERIFY(child<QRadioButton>("rbAudio")->isChecked());
     QCOMPARE(child<QLineEdit>("leOutputDir")->text(), QString());
