@@ -1,8 +1,10 @@
 #include "DownloadJobs.h"
 
+#include "ConverterMessages.h"
 #include "Downloader.h"
 #include "FileNameHelper.h"
 #include "InfoPageParser.h"
+#include "MediaPath.h"
 #include "MusicConversion.h"
 #include "StreamCheck.h"
 
@@ -213,8 +215,9 @@ void DownloadJobs::streamSaved(Job &job, const QByteArray &contentType) {
     const QString video = job.file->fileName();
     job.file.reset();
     // A text answer is a web page, however its first bytes look.
-    const StreamCheck::Kind kind =
-        contentType.startsWith("text/") ? StreamCheck::Kind::Text : StreamCheck::ofFile(video);
+    const StreamCheck::Kind kind = contentType.startsWith("text/")
+                                       ? StreamCheck::Kind::Text
+                                       : StreamCheck::ofFile(MediaPath::converterPath(video));
     if (!StreamCheck::isVideo(kind)) {
         QFile::remove(video);
         end(job, State::ErrorDownloading,
@@ -236,14 +239,14 @@ void DownloadJobs::convert(Job &job, const QString &video) {
     job.entry->repaint();
 
     const Request &request = job.request;
-    std::optional<MusicConversion::Cut> cut;
+    std::optional<MusicCut> cut;
     if (request.docut)
-        cut = MusicConversion::Cut{uint32_t(request.starttime), uint32_t(request.endtime)};
+        cut = MusicCut{uint32_t(request.starttime), uint32_t(request.endtime)};
     MusicConversion conversion;
-    conversion.run(video, cut);
+    conversion.run(MediaPath::converterPath(video), cut);
     if (!conversion.succeeded()) {
         // The video stays: it is all the user has of this job.
-        end(job, State::ErrorConverting, conversion.message());
+        end(job, State::ErrorConverting, ConverterMessages::outcome(conversion));
         return;
     }
     if (!request.dokeepvid)

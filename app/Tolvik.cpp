@@ -6,7 +6,6 @@
 #include "DownloadJobs.h"
 #include "Downloader.h"
 #include "DropFilter.h"
-#include "FlvConverter.h"
 #include "LineEditButton.h"
 #include "MediaPath.h"
 #include "MusicConversion.h"
@@ -62,10 +61,10 @@ std::optional<Cut> readCut(bool wanted, const CutFields &fields) {
 }
 
 // The cut as a conversion takes it.
-std::optional<MusicConversion::Cut> conversionCut(const Cut &cut) {
+std::optional<MusicCut> conversionCut(const Cut &cut) {
     if (!cut.wanted)
         return std::nullopt;
-    return MusicConversion::Cut{cut.start, cut.end};
+    return MusicCut{cut.start, cut.end};
 }
 
 } // namespace
@@ -92,7 +91,6 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     downloadTabSize = QSize(545, 635);
     flvTabSize = QSize(545, 450);
     mp4TabSize = QSize(545, 330);
-    flvReader = nullptr;
     setFixedSize(downloadTabSize);
 
     ui->gbCut->setEnabled(false);
@@ -177,11 +175,10 @@ void Tolvik::openFlvFile(const QString &path) {
     ui->lbInfo->setText(tr("Select a FLV file containing AAC audio"));
     ui->pbConvert->setEnabled(true);
 
-    flvReader = new FlvConverter;
-    flvReader->readInfo(MediaPath::converterBytes(inputFile).constData());
-    const ConversionResult result = flvReader->result();
+    MusicConversion reader;
+    const ConversionResult result = reader.readFlvInfo(MediaPath::converterPath(inputFile));
     if (result == ConversionResult::Written) {
-        const FlvAudioInfo &info = flvReader->info();
+        const FlvAudioInfo &info = reader.flvInfo();
         ui->leFile->setText(inputFile);
         ui->leSoundformat->setText(
             ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
@@ -193,8 +190,6 @@ void Tolvik::openFlvFile(const QString &path) {
                !failure.isEmpty()) {
         ui->lbInfo->setText(failure);
     }
-    delete flvReader;
-    flvReader = nullptr;
 }
 
 void Tolvik::on_cbCut_clicked() {
@@ -210,8 +205,8 @@ void Tolvik::on_pbConvert_clicked() {
         return;
     }
     MusicConversion conversion(InputKind::Flv);
-    conversion.run(inputFile, conversionCut(*cut));
-    ui->lbInfo->setText(conversion.message());
+    conversion.run(MediaPath::converterPath(inputFile), conversionCut(*cut));
+    ui->lbInfo->setText(ConverterMessages::outcome(conversion));
 }
 
 void Tolvik::on_cbCutMP4Converter_clicked() {
@@ -239,8 +234,8 @@ void Tolvik::on_pbConvertMP4Converter_clicked() {
         return;
     }
     MusicConversion conversion;
-    conversion.run(inputFile, conversionCut(*cut));
-    ui->lbInfoMP4Converter->setText(conversion.message());
+    conversion.run(MediaPath::converterPath(inputFile), conversionCut(*cut));
+    ui->lbInfoMP4Converter->setText(ConverterMessages::outcome(conversion));
 }
 
 void Tolvik::restoreSettings() {

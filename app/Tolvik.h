@@ -8,7 +8,6 @@
 
 class DownloadJobs;
 class Downloader;
-class FlvConverter;
 class LineEditButton;
 class QFile;
 class QToolButton;
@@ -84,7 +83,6 @@ private:
     QSize downloadTabSize;
     QSize flvTabSize;
     QSize mp4TabSize;
-    FlvConverter *flvReader;
     std::unique_ptr<Downloader> downloader;
     LineEditButton *leVideoLink;
     QToolButton *folderButton;

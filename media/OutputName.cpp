@@ -31,6 +31,14 @@ std::string OutputName::next(const std::string &path) {
     return stem + "(1).m4a";
 }
 
+std::string OutputName::musicFileFor(const std::string &inputPath) {
+    const size_t nameStart = inputPath.find_last_of("/\\");
+    const size_t dot = inputPath.rfind('.');
+    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart))
+        return inputPath + ".m4a";
+    return inputPath.substr(0, dot + 1) + "m4a";
+}
+
 bool OutputName::nameFree(OutputFile &file, std::string &path) {
     for (;;) {
         switch (file.name(path.c_str())) {

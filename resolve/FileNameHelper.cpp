@@ -1,5 +1,6 @@
 #include "FileNameHelper.h"
 
+#include "ArtistTitle.h"
 #include "MediaPath.h"
 
 #include <QFileInfo>
@@ -115,35 +116,8 @@ QString FileNameHelper::streamFile(const QString &folder, const QString &title,
 }
 
 void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &title) const {
-    name = name.mid(MediaPath::fileNameStart(name));
-
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot + 4 != name.size())
-        return;
-    QString stem = name.left(dot);
-    // The "(n)" that makes a file name unique belongs to no tag.
-    static const QRegularExpression counter(QStringLiteral("(?<=\\S)\\(\\d+\\)$"));
-    stem.remove(counter);
-
-    // "Artist - Title": the first spaced hyphen or en dash; names themselves may hold
-    // hyphens ("Jay-Z - Empire State") and titles more separators ("A - B - Live").
-    const QRegularExpressionMatch separator =
-        QRegularExpression(QStringLiteral(" - | ?\u2013 ?")).match(stem);
-    if (separator.hasMatch()) {
-        if (separator.capturedStart() > 0) {
-            artist = stem.left(separator.capturedStart());
-            title = stem.mid(separator.capturedEnd());
-        }
-        return;
+    if (const std::optional<ArtistTitle> tags = ArtistTitle::fromFileName(name.toStdString())) {
+        artist = QString::fromStdString(tags->artist);
+        title = QString::fromStdString(tags->title);
     }
-
-    // Otherwise a single dash, with at most one space on each side.
-    const qsizetype dash = stem.indexOf(QLatin1Char('-'));
-    if (dash <= 0 || dash != stem.lastIndexOf(QLatin1Char('-')))
-        return;
-    const qsizetype artistEnd = stem.at(dash - 1) == QLatin1Char(' ') ? dash - 1 : dash;
-    const qsizetype titleStart =
-        qMin(stem.size(), stem.mid(dash + 1).startsWith(QLatin1Char(' ')) ? dash + 2 : dash + 1);
-    artist = stem.left(artistEnd);
-    title = stem.mid(titleStart);
 }
