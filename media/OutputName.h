@@ -8,7 +8,8 @@
 // Output names that never replace an existing file: song.m4a, song(1).m4a, song(2).m4a ...
 class OutputName {
 public:
-    // The next candidate after path, which ends in a four-character extension.
+    // The next candidate after path, which ends in a four-character extension, by the one
+    // rule of NextName; the result ends in ".m4a".
     static std::string next(const std::string &path);
 
     // The music file of an input: the input path up to the last "." of its file name,
