@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ConverterTab;
 class DownloadJobs;
 class Downloader;
 class LineEditButton;
@@ -61,9 +62,6 @@ private slots:
     void on_pbConvertMP4Converter_clicked();
 
 private:
-    // What choosing a file with a converter tab's open button does.
-    void openFlvFile(const QString &path);
-    void openMp4File(const QString &path);
     void restoreSettings();
     // What choosing Music or Video does to the rest of the Download tab.
     void applyMusicChoice();
@@ -78,7 +76,6 @@ private:
     void slotProgress(int slot, qint64 bytesRead, qint64 totalBytes);
 
     std::unique_ptr<Ui_Tolvik> ui;
-    QString inputFile;
     QString outputDir;
     QSize downloadTabSize;
     QSize flvTabSize;
@@ -87,4 +84,6 @@ private:
     LineEditButton *leVideoLink;
     QToolButton *folderButton;
     DownloadJobs *jobs;
+    std::unique_ptr<ConverterTab> mp4Tab;
+    std::unique_ptr<ConverterTab> flvTab;
 };
