@@ -17,31 +17,36 @@ namespace {
 // The FLV sound format code of AAC.
 const int aacFormat = 11;
 
-QString tr(const char *text) {
+QString translated(const char *text) {
     return QCoreApplication::translate("Tolvik", text);
 }
 
 } // namespace
 
-ConverterTab::ConverterTab(InputKind kind, const Widgets &widgets, const AudioFields &audio)
-    : kind_(kind), widgets_(widgets), audio_(audio) {}
+ConverterTab::ConverterTab(QWidget *window, InputKind kind, const Widgets &widgets,
+                           const AudioFields &audio)
+    : QObject(window), window_(window), kind_(kind), widgets_(widgets), audio_(audio) {
+    connect(widgets.open, &QPushButton::clicked, this, &ConverterTab::chooseFile);
+    connect(widgets.cut, &QCheckBox::clicked, widgets.cutGroup, &QWidget::setEnabled);
+    connect(widgets.convert, &QPushButton::clicked, this, &ConverterTab::convert);
+}
 
-void ConverterTab::chooseFile(QWidget *dialogParent) {
+void ConverterTab::chooseFile() {
     open(kind_ == InputKind::Flv
-             ? QFileDialog::getOpenFileName(dialogParent, tr("Open a FLV file"), QString(),
-                                            tr("Files (*.flv)"))
-             : QFileDialog::getOpenFileName(dialogParent, tr("Open an MP4 file"), QString(),
-                                            tr("Files (*.mp4)")));
+             ? QFileDialog::getOpenFileName(window_, translated("Open a FLV file"), QString(),
+                                            translated("Files (*.flv)"))
+             : QFileDialog::getOpenFileName(window_, translated("Open an MP4 file"), QString(),
+                                            translated("Files (*.mp4)")));
 }
 
 void ConverterTab::open(const QString &path) {
     inputFile_ = path;
     widgets_.convert->setEnabled(true);
     if (kind_ == InputKind::Flv) {
-        widgets_.message->setText(tr("Select a FLV file containing AAC audio"));
+        widgets_.message->setText(translated("Select a FLV file containing AAC audio"));
         showAudio();
     } else {
-        widgets_.message->setText(tr("Ready to convert !"));
+        widgets_.message->setText(translated("Ready to convert !"));
         widgets_.file->setText(inputFile_);
     }
 }
@@ -59,13 +64,9 @@ void ConverterTab::showAudio() {
     widgets_.file->setText(inputFile_);
     audio_.soundFormat->setText(ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
     if (info.soundFormat == aacFormat)
-        widgets_.message->setText(tr("Ready to convert"));
+        widgets_.message->setText(translated("Ready to convert"));
     audio_.sampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
     audio_.sampleRate->setText(ConverterMessages::flvSampleRate(info.sampleRate));
-}
-
-void ConverterTab::followCutBox() {
-    widgets_.cutGroup->setEnabled(widgets_.cut->isChecked());
 }
 
 void ConverterTab::convert() {

@@ -2,6 +2,7 @@
 
 #include "InputKind.h"
 
+#include <QObject>
 #include <QString>
 
 class CutFields;
@@ -11,12 +12,16 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// One converter tab: a file chosen or dropped, shown in its file field, converted into a
-// music file next to it with the tab's cut, and every outcome told in its message line.
-// The FLV tab also shows the audio format of the file it opens.
-class ConverterTab {
+// One converter tab: a file chosen with its open button or dropped, shown in its file
+// field, converted into a music file next to it with the tab's cut when Convert is
+// pressed, and every outcome told in its message line. The FLV tab also shows the audio
+// format of the file it opens.
+class ConverterTab : public QObject {
+    Q_OBJECT
+
 public:
     struct Widgets {
+        QPushButton *open;
         QLineEdit *file;
         QLabel *message;
         QPushButton *convert;
@@ -32,16 +37,19 @@ public:
         QLineEdit *sampleRate;
     };
 
-    ConverterTab(InputKind kind, const Widgets &widgets, const AudioFields &audio = {});
+    // window: the owner, and the parent of the file dialog.
+    ConverterTab(QWidget *window, InputKind kind, const Widgets &widgets,
+                 const AudioFields &audio = {});
 
-    // Asks for a file of the tab's kind and opens it; a cancelled dialog opens "".
-    void chooseFile(QWidget *dialogParent);
     void open(const QString &path);
-    void followCutBox();
-    void convert();
 
 private:
+    // Asks for a file of the tab's kind and opens it; a cancelled dialog opens "".
+    void chooseFile();
     void showAudio();
+    void convert();
+
+    QWidget *window_;
 
     InputKind kind_;
     Widgets widgets_;

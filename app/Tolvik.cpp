@@ -52,14 +52,15 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
 
     ui->gbCut->setEnabled(false);
     ui->downloadCut->setEnabled(false);
-    mp4Tab = std::make_unique<ConverterTab>(
-        InputKind::Mp4, ConverterTab::Widgets{ui->leInputFileMP4Converter, ui->lbInfoMP4Converter,
-                                              ui->pbConvertMP4Converter, ui->cbCutMP4Converter,
-                                              ui->gbCutMP4Converter, ui->mp4Cut});
-    flvTab = std::make_unique<ConverterTab>(
-        InputKind::Flv,
-        ConverterTab::Widgets{ui->leFile, ui->lbInfo, ui->pbConvert, ui->cbCut, ui->gbCut,
-                              ui->flvCut},
+    mp4Tab = new ConverterTab(
+        this, InputKind::Mp4,
+        ConverterTab::Widgets{ui->pBOpenMP4File, ui->leInputFileMP4Converter,
+                              ui->lbInfoMP4Converter, ui->pbConvertMP4Converter,
+                              ui->cbCutMP4Converter, ui->gbCutMP4Converter, ui->mp4Cut});
+    flvTab = new ConverterTab(
+        this, InputKind::Flv,
+        ConverterTab::Widgets{ui->pBOpenFile, ui->leFile, ui->lbInfo, ui->pbConvert, ui->cbCut,
+                              ui->gbCut, ui->flvCut},
         ConverterTab::AudioFields{ui->leSoundformat, ui->leSampleSize, ui->leSampleRate});
 
     outputDir = QString();
@@ -128,30 +129,6 @@ void Tolvik::openConverterFile(const QString &path) {
     case ConverterFile::None:
         return;
     }
-}
-
-void Tolvik::on_pBOpenFile_clicked() {
-    flvTab->chooseFile(this);
-}
-
-void Tolvik::on_cbCut_clicked() {
-    flvTab->followCutBox();
-}
-
-void Tolvik::on_pbConvert_clicked() {
-    flvTab->convert();
-}
-
-void Tolvik::on_pBOpenMP4File_clicked() {
-    mp4Tab->chooseFile(this);
-}
-
-void Tolvik::on_cbCutMP4Converter_clicked() {
-    mp4Tab->followCutBox();
-}
-
-void Tolvik::on_pbConvertMP4Converter_clicked() {
-    mp4Tab->convert();
 }
 
 void Tolvik::restoreSettings() {

@@ -31,9 +31,6 @@ public:
     void openConverterFile(const QString &path);
 
 public slots:
-    void on_pBOpenFile_clicked();
-    void on_cbCut_clicked();
-    void on_pbConvert_clicked();
     void on_pbGet_clicked();
     void cancelled(int slot);
     void getbuttonenable(QString title, int downloadslotindex);
@@ -57,9 +54,6 @@ private slots:
     void on_rbAudio_clicked();
     void pbOutputDir();
     void on_pushButton_clicked();
-    void on_cbCutMP4Converter_clicked();
-    void on_pBOpenMP4File_clicked();
-    void on_pbConvertMP4Converter_clicked();
 
 private:
     void restoreSettings();
@@ -84,6 +78,6 @@ private:
     LineEditButton *leVideoLink;
     QToolButton *folderButton;
     DownloadJobs *jobs;
-    std::unique_ptr<ConverterTab> mp4Tab;
-    std::unique_ptr<ConverterTab> flvTab;
+    ConverterTab *mp4Tab;
+    ConverterTab *flvTab;
 };

@@ -105,19 +105,11 @@ void TolvikTest::slotOrder() {
         return list;
     }();
     const QStringList publicSlots =
-        QStringList{"on_pBOpenFile_clicked()", "on_cbCut_clicked()",
-                    "on_pbConvert_clicked()",  "on_pbGet_clicked()",
-                    "cancelled(int)",          "getbuttonenable(QString,int)"} +
+        QStringList{"on_pbGet_clicked()", "cancelled(int)", "getbuttonenable(QString,int)"} +
         updates + QStringList{"dfinish(Downloader*,QFile*,bool,bool,bool,int,int,int,int)"};
-    const QStringList privateSlots = {"on_cbCut2_clicked()",
-                                      "on_tabWidget_currentChanged(int)",
-                                      "on_rbVideo_clicked()",
-                                      "on_rbAudio_clicked()",
-                                      "pbOutputDir()",
-                                      "on_pushButton_clicked()",
-                                      "on_cbCutMP4Converter_clicked()",
-                                      "on_pBOpenMP4File_clicked()",
-                                      "on_pbConvertMP4Converter_clicked()"};
+    const QStringList privateSlots = {"on_cbCut2_clicked()",  "on_tabWidget_currentChanged(int)",
+                                      "on_rbVideo_clicked()", "on_rbAudio_clicked()",
+                                      "pbOutputDir()",        "on_pushButton_clicked()"};
     QStringList actual;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
