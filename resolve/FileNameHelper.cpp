@@ -1,6 +1,5 @@
 #include "FileNameHelper.h"
 
-#include "ArtistTitle.h"
 #include "MediaPath.h"
 #include "NextName.h"
 #include "SafeName.h"
@@ -68,11 +67,4 @@ QString FileNameHelper::streamFile(const QString &folder, const QString &title,
     QString path = folder + QString::fromStdString(name) + QLatin1String(".mp4");
     makeOutputName(path, true);
     return path;
-}
-
-void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &title) const {
-    if (const std::optional<ArtistTitle> tags = ArtistTitle::fromFileName(name.toStdString())) {
-        artist = QString::fromStdString(tags->artist);
-        title = QString::fromStdString(tags->title);
-    }
 }

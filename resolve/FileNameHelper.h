@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Names of output files and the tags read from a file name.
+// Names of output files. The tags a file name gives are read by ArtistTitle.
 class FileNameHelper {
 public:
     // Gives the path an extension (".mp4" appended, "mp4" turned into "m4a" unless
@@ -18,9 +18,4 @@ public:
     // made safe by SafeName::cleaned followed by ".mp4", or the video's id when nothing
     // of the title is left; made unique as above.
     QString streamFile(const QString &folder, const QString &title, const QString &videoId) const;
-
-    // Reads "Artist - Title.ext" (a three-letter extension): split at the first " - "
-    // or en dash, else at the one and only "-". A trailing "(n)" that makes a name
-    // unique is dropped. The outputs are left alone when the name has another form.
-    void splitArtistTitle(QString name, QString &artist, QString &title) const;
 };

@@ -1,3 +1,4 @@
+#include "ArtistTitle.h"
 #include "FileNameHelper.h"
 
 #include <QtTest>
@@ -313,11 +314,9 @@ void TestFileNameHelper::splitArtistTitle() {
     QFETCH(QString, artist);
     QFETCH(QString, title);
 
-    QString gotArtist = "unset";
-    QString gotTitle = "unset";
-    helper.splitArtistTitle(name, gotArtist, gotTitle);
-    QCOMPARE(gotArtist, artist);
-    QCOMPARE(gotTitle, title);
+    const std::optional<ArtistTitle> tags = ArtistTitle::fromFileName(name.toStdString());
+    QCOMPARE(tags ? QString::fromStdString(tags->artist) : QString("unset"), artist);
+    QCOMPARE(tags ? QString::fromStdString(tags->title) : QString("unset"), title);
 }
 
 QTEST_GUILESS_MAIN(TestFileNameHelper)
