@@ -1,18 +1,15 @@
 #include "Tolvik.h"
 
 #include "ConverterFile.h"
-#include "ConverterMessages.h"
-#include "CutTime.h"
+#include "ConverterTab.h"
+#include "CutFields.h"
 #include "DesktopNotice.h"
 #include "DownloadJobs.h"
 #include "DownloadList.h"
 #include "Downloader.h"
 #include "DropFilter.h"
 #include "ExtractorLocator.h"
-#include "FlvConverter.h"
 #include "LineEditButton.h"
-#include "MediaPath.h"
-#include "MusicConversion.h"
 #include "PictureFile.h"
 #include "Settings.h"
 #include "Ui_Tolvik.h"
@@ -32,47 +29,6 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QToolButton>
-
-#include <array>
-
-namespace {
-
-// The cut a converter tab asks for, in hundredths of a second.
-struct Cut {
-    uint32_t start = 0;
-    uint32_t end = 0;
-    bool wanted = false;
-};
-
-// The six time fields of a tab: start minutes, seconds, milliseconds, then the stop's.
-using CutFields = std::array<const QLineEdit *, 6>;
-
-// Empty when a field is not a number. Out-of-range values go on as computed: the
-// conversion decides what a negative or reversed cut means.
-std::optional<Cut> readCut(bool wanted, const CutFields &fields) {
-    Cut cut;
-    if (!wanted)
-        return cut;
-    const std::optional<int> start = CutTime::read(fields[0], fields[1], fields[2]);
-    if (!start)
-        return std::nullopt;
-    const std::optional<int> end = CutTime::read(fields[3], fields[4], fields[5]);
-    if (!end)
-        return std::nullopt;
-    cut.start = uint32_t(*start);
-    cut.end = uint32_t(*end);
-    cut.wanted = true;
-    return cut;
-}
-
-// The cut as a conversion takes it.
-std::optional<MusicConversion::Cut> conversionCut(const Cut &cut) {
-    if (!cut.wanted)
-        return std::nullopt;
-    return MusicConversion::Cut{cut.start, cut.end};
-}
-
-} // namespace
 
 Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik>()) {
     ui->setupUi(this);
@@ -99,12 +55,20 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     downloadTabSize = QSize(545, 635);
     flvTabSize = QSize(545, 450);
     mp4TabSize = QSize(545, 330);
-    flvReader = nullptr;
     setFixedSize(downloadTabSize);
 
     ui->gbCut->setEnabled(false);
-    ui->gbStart_2->setEnabled(false);
-    ui->gbStop_2->setEnabled(false);
+    ui->downloadCut->setEnabled(false);
+    mp4Tab = new ConverterTab(
+        this, InputKind::Mp4,
+        ConverterTab::Widgets{ui->pBOpenMP4File, ui->leInputFileMP4Converter,
+                              ui->lbInfoMP4Converter, ui->pbConvertMP4Converter,
+                              ui->cbCutMP4Converter, ui->gbCutMP4Converter, ui->mp4Cut});
+    flvTab = new ConverterTab(
+        this, InputKind::Flv,
+        ConverterTab::Widgets{ui->pBOpenFile, ui->leFile, ui->lbInfo, ui->pbConvert, ui->cbCut,
+                              ui->gbCut, ui->flvCut},
+        ConverterTab::AudioFields{ui->leSoundformat, ui->leSampleSize, ui->leSampleRate});
 
     outputDir = QString();
 
@@ -196,91 +160,15 @@ void Tolvik::openConverterFile(const QString &path) {
     switch (converterFileOf(path)) {
     case ConverterFile::Mp4:
         ui->tabWidget->setCurrentWidget(ui->tab_4);
-        openMp4File(path);
+        mp4Tab->open(path);
         return;
     case ConverterFile::Flv:
         ui->tabWidget->setCurrentWidget(ui->tab_2);
-        openFlvFile(path);
+        flvTab->open(path);
         return;
     case ConverterFile::None:
         return;
     }
-}
-
-void Tolvik::on_pBOpenFile_clicked() {
-    openFlvFile(
-        QFileDialog::getOpenFileName(this, tr("Open a FLV file"), QString(), tr("Files (*.flv)")));
-}
-
-void Tolvik::openFlvFile(const QString &path) {
-    inputFile = path;
-    ui->lbInfo->setText(tr("Select a FLV file containing AAC audio"));
-    ui->pbConvert->setEnabled(true);
-
-    flvReader = new FlvConverter;
-    flvReader->readInfo(MediaPath::converterBytes(inputFile).constData());
-    const ConversionResult result = flvReader->result();
-    if (result == ConversionResult::Written) {
-        const FlvAudioInfo &info = flvReader->info();
-        ui->leFile->setText(inputFile);
-        ui->leSoundformat->setText(
-            ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
-        if (info.soundFormat == 11)
-            ui->lbInfo->setText(tr("Ready to convert"));
-        ui->leSampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
-        ui->leSampleRate->setText(ConverterMessages::flvSampleRate(info.sampleRate));
-    } else if (const QString failure = ConverterMessages::flvInfoFailure(result);
-               !failure.isEmpty()) {
-        ui->lbInfo->setText(failure);
-    }
-    delete flvReader;
-    flvReader = nullptr;
-}
-
-void Tolvik::on_cbCut_clicked() {
-    ui->gbCut->setEnabled(ui->cbCut->isChecked());
-}
-
-void Tolvik::on_pbConvert_clicked() {
-    const std::optional<Cut> cut =
-        readCut(ui->cbCut->isChecked(), {ui->ptStartMin, ui->ptStartSec, ui->ptStartMs,
-                                         ui->ptStopMin, ui->ptStopSec, ui->ptStopMs});
-    if (!cut) {
-        ui->lbInfo->setText(tr("Enter a valid number"));
-        return;
-    }
-    MusicConversion conversion(InputKind::Flv);
-    conversion.run(inputFile, conversionCut(*cut));
-    ui->lbInfo->setText(conversion.message());
-}
-
-void Tolvik::on_cbCutMP4Converter_clicked() {
-    ui->gbCutMP4Converter->setEnabled(ui->cbCutMP4Converter->isChecked());
-}
-
-void Tolvik::on_pBOpenMP4File_clicked() {
-    openMp4File(
-        QFileDialog::getOpenFileName(this, tr("Open an MP4 file"), QString(), tr("Files (*.mp4)")));
-}
-
-void Tolvik::openMp4File(const QString &path) {
-    inputFile = path;
-    ui->lbInfoMP4Converter->setText(tr("Ready to convert !"));
-    ui->pbConvertMP4Converter->setEnabled(true);
-    ui->leInputFileMP4Converter->setText(inputFile);
-}
-
-void Tolvik::on_pbConvertMP4Converter_clicked() {
-    const std::optional<Cut> cut = readCut(ui->cbCutMP4Converter->isChecked(),
-                                           {ui->ptStartMin_3, ui->ptStartSec_3, ui->ptStartMs_3,
-                                            ui->ptStopMin_3, ui->ptStopSec_3, ui->ptStopMs_3});
-    if (!cut) {
-        ui->lbInfoMP4Converter->setText(tr("Enter a valid number"));
-        return;
-    }
-    MusicConversion conversion;
-    conversion.run(inputFile, conversionCut(*cut));
-    ui->lbInfoMP4Converter->setText(conversion.message());
 }
 
 void Tolvik::restoreSettings() {
@@ -302,10 +190,8 @@ void Tolvik::restoreSettings() {
 
 void Tolvik::applyMusicChoice() {
     ui->cbCut2->setEnabled(true);
-    if (ui->cbCut2->isChecked()) {
-        ui->gbStart_2->setEnabled(true);
-        ui->gbStop_2->setEnabled(true);
-    }
+    if (ui->cbCut2->isChecked())
+        ui->downloadCut->setEnabled(true);
     ui->cbKeep->setEnabled(true);
     ui->lbInfoDown->setText(
         QStringLiteral("Enter video URL, make selections and click 'Download and convert'"));
@@ -313,8 +199,7 @@ void Tolvik::applyMusicChoice() {
 }
 
 void Tolvik::applyVideoChoice() {
-    ui->gbStart_2->setEnabled(false);
-    ui->gbStop_2->setEnabled(false);
+    ui->downloadCut->setEnabled(false);
     ui->cbCut2->setEnabled(false);
     ui->cbKeep->setEnabled(false);
     ui->lbInfoDown->setText(
@@ -355,20 +240,16 @@ void Tolvik::on_pbGet_clicked() {
     const bool cutWanted = ui->cbCut2->isChecked();
     if (cutWanted) {
         ui->cbCut2->setChecked(false);
-        ui->gbStart_2->setEnabled(false);
-        ui->gbStop_2->setEnabled(false);
+        ui->downloadCut->setEnabled(false);
     }
-    const std::optional<Cut> cut =
-        readCut(cutWanted, {ui->ptStartMin_2, ui->ptStartSec_2, ui->ptStartMs_2, ui->ptStopMin_2,
-                            ui->ptStopSec_2, ui->ptStopMs_2});
-    if (cut)
-        request.cut = conversionCut(*cut);
+    const CutFields::Reading cut = ui->downloadCut->read(cutWanted);
+    request.cut = cut.cut;
     request.dokeepvid = ui->cbKeep->isChecked();
 
     // A refused request keeps its link, so that the user can try again.
     QString refusal;
-    if (!cut) {
-        refusal = tr("Enter a valid number");
+    if (cut.refusal != CutFields::Refusal::None) {
+        refusal = CutFields::refusalText(cut.refusal);
     } else if (refusal = outputDirProblem(); refusal.isEmpty()) {
         if (DownloadJob *job = jobs->start(request)) {
             list->show(*job);
@@ -409,9 +290,7 @@ QString Tolvik::outputDirName() const {
 }
 
 void Tolvik::on_cbCut2_clicked() {
-    const bool cut = ui->cbCut2->isChecked() && ui->rbAudio->isChecked();
-    ui->gbStart_2->setEnabled(cut);
-    ui->gbStop_2->setEnabled(cut);
+    ui->downloadCut->setEnabled(ui->cbCut2->isChecked() && ui->rbAudio->isChecked());
 }
 
 void Tolvik::on_rbVideo_clicked() {

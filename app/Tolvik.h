@@ -8,10 +8,10 @@
 
 #include <memory>
 
+class ConverterTab;
 class DownloadJobs;
 class DownloadList;
 class Downloader;
-class FlvConverter;
 class LineEditButton;
 class QFile;
 class QToolButton;
@@ -38,9 +38,6 @@ public:
     void openConverterFile(const QString &path);
 
 public slots:
-    void on_pBOpenFile_clicked();
-    void on_cbCut_clicked();
-    void on_pbConvert_clicked();
     void on_pbGet_clicked();
 
 protected:
@@ -53,14 +50,8 @@ private slots:
     void on_rbAudio_clicked();
     void pbOutputDir();
     void on_pushButton_clicked();
-    void on_cbCutMP4Converter_clicked();
-    void on_pBOpenMP4File_clicked();
-    void on_pbConvertMP4Converter_clicked();
 
 private:
-    // What choosing a file with a converter tab's open button does.
-    void openFlvFile(const QString &path);
-    void openMp4File(const QString &path);
     void restoreSettings();
     void saveSettings();
     // What choosing Music or Video does to the rest of the Download tab.
@@ -78,15 +69,15 @@ private:
     QString outputDirName() const;
 
     std::unique_ptr<Ui_Tolvik> ui;
-    QString inputFile;
     QString outputDir;
     QSize downloadTabSize;
     QSize flvTabSize;
     QSize mp4TabSize;
-    FlvConverter *flvReader;
     std::unique_ptr<Downloader> downloader;
     LineEditButton *leVideoLink;
     QToolButton *folderButton;
     DownloadJobs *jobs;
     DownloadList *list;
+    ConverterTab *mp4Tab;
+    ConverterTab *flvTab;
 };

@@ -1,5 +1,6 @@
 #include "Ui_Tolvik.h"
 
+#include "CutFields.h"
 #include "PictureFile.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -42,20 +44,6 @@ QFont calibriNormal(int pointSize) {
     QFont font = calibri(pointSize);
     font.setStyle(QFont::StyleNormal);
     return font;
-}
-
-// A field of a cut time: minutes and seconds take two digits, milliseconds three in a
-// wider field, so that 500 ms is not cut to 50.
-enum class TimeUnit { MinutesOrSeconds, Milliseconds };
-
-QLineEdit *timeField(QWidget *parent, const char *name, int x, int y,
-                     TimeUnit unit = TimeUnit::MinutesOrSeconds) {
-    const bool ms = unit == TimeUnit::Milliseconds;
-    auto *field = make<QLineEdit>(parent, name, QRect(x, y, ms ? 36 : 31, 31));
-    field->setFont(calibri(12));
-    field->setMaxLength(ms ? 3 : 2);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return field;
 }
 
 QLineEdit *readOnlyField(QWidget *parent, const char *name, const QRect &geometry) {
@@ -117,24 +105,8 @@ void Ui_Tolvik::setupDownloadTab() {
     pbGet = make<QPushButton>(tab, "pbGet", QRect(6, 230, 513, 31));
     pbGet->setFont(calibri(10));
 
-    gbStart_2 = make<QGroupBox>(tab, "gbStart_2", QRect(100, 140, 201, 61));
-    gbStart_2->setFont(calibri(10));
-    lbStartMs_2 = make<QLabel>(gbStart_2, "lbStartMs_2", QRect(169, 30, 32, 16));
-    lbStartSec_2 = make<QLabel>(gbStart_2, "lbStartSec_2", QRect(105, 30, 21, 16));
-    lbStartMin_2 = make<QLabel>(gbStart_2, "lbStartMin_2", QRect(45, 30, 25, 16));
-    ptStartMs_2 = timeField(gbStart_2, "ptStartMs_2", 130, 20, TimeUnit::Milliseconds);
-    ptStartMin_2 = timeField(gbStart_2, "ptStartMin_2", 10, 20);
-    ptStartMin_2->setLayoutDirection(Qt::LeftToRight);
-    ptStartSec_2 = timeField(gbStart_2, "ptStartSec_2", 71, 20);
-
-    gbStop_2 = make<QGroupBox>(tab, "gbStop_2", QRect(310, 140, 201, 61));
-    gbStop_2->setFont(calibri(10));
-    lbStopSec_2 = make<QLabel>(gbStop_2, "lbStopSec_2", QRect(105, 30, 21, 16));
-    lbStopMin_2 = make<QLabel>(gbStop_2, "lbStopMin_2", QRect(45, 30, 25, 16));
-    lbStopMs_2 = make<QLabel>(gbStop_2, "lbStopMs_2", QRect(169, 30, 32, 16));
-    ptStopMs_2 = timeField(gbStop_2, "ptStopMs_2", 130, 20, TimeUnit::Milliseconds);
-    ptStopMin_2 = timeField(gbStop_2, "ptStopMin_2", 10, 20);
-    ptStopSec_2 = timeField(gbStop_2, "ptStopSec_2", 71, 20);
+    downloadCut = new CutFields(tab, CutFields::Arrangement::SideBySide, "_2");
+    downloadCut->move(100, 140);
 
     cbCut2 = make<QCheckBox>(tab, "cbCut2", QRect(20, 170, 41, 17));
     cbCut2->setFont(sized(10));
@@ -174,20 +146,8 @@ void Ui_Tolvik::setupMp4Tab() {
     gbCutMP4Converter = make<QGroupBox>(tab_4, "gbCutMP4Converter", QRect(120, 90, 231, 161));
     gbCutMP4Converter->setFont(sized(10));
     gbCutMP4Converter->setEnabled(false);
-    gbStop_3 = make<QGroupBox>(gbCutMP4Converter, "gbStop_3", QRect(10, 90, 211, 61));
-    lbStopSec_3 = make<QLabel>(gbStop_3, "lbStopSec_3", QRect(110, 30, 21, 16));
-    lbStopMin_3 = make<QLabel>(gbStop_3, "lbStopMin_3", QRect(45, 30, 25, 16));
-    lbStopMs_3 = make<QLabel>(gbStop_3, "lbStopMs_3", QRect(174, 30, 31, 16));
-    ptStopMs_3 = timeField(gbStop_3, "ptStopMs_3", 135, 20, TimeUnit::Milliseconds);
-    ptStopMin_3 = timeField(gbStop_3, "ptStopMin_3", 10, 20);
-    ptStopSec_3 = timeField(gbStop_3, "ptStopSec_3", 75, 20);
-    gbStart_3 = make<QGroupBox>(gbCutMP4Converter, "gbStart_3", QRect(10, 20, 211, 61));
-    lbStartMs_3 = make<QLabel>(gbStart_3, "lbStartMs_3", QRect(174, 30, 31, 16));
-    lbStartSec_3 = make<QLabel>(gbStart_3, "lbStartSec_3", QRect(110, 30, 21, 16));
-    lbStartMin_3 = make<QLabel>(gbStart_3, "lbStartMin_3", QRect(45, 30, 25, 16));
-    ptStartMin_3 = timeField(gbStart_3, "ptStartMin_3", 10, 20);
-    ptStartSec_3 = timeField(gbStart_3, "ptStartSec_3", 75, 20);
-    ptStartMs_3 = timeField(gbStart_3, "ptStartMs_3", 135, 20, TimeUnit::Milliseconds);
+    mp4Cut = new CutFields(gbCutMP4Converter, CutFields::Arrangement::Stacked, "_3");
+    mp4Cut->move(10, 20);
 
     lbInfoMP4Converter = make<QLabel>(tab_4, "lbInfoMP4Converter", QRect(120, 10, 371, 21));
     lbInfoMP4Converter->setFont(calibriNormal(12));
@@ -214,20 +174,8 @@ void Ui_Tolvik::setupFlvTab() {
     gbCut = make<QGroupBox>(tab_2, "gbCut", QRect(110, 200, 231, 161));
     gbCut->setFont(sized(10));
     gbCut->setEnabled(false);
-    gbStop = make<QGroupBox>(gbCut, "gbStop", QRect(10, 90, 211, 61));
-    lbStopSec = make<QLabel>(gbStop, "lbStopSec", QRect(110, 30, 21, 16));
-    lbStopMin = make<QLabel>(gbStop, "lbStopMin", QRect(45, 30, 25, 16));
-    lbStopMs = make<QLabel>(gbStop, "lbStopMs", QRect(174, 30, 31, 16));
-    ptStopMs = timeField(gbStop, "ptStopMs", 135, 20, TimeUnit::Milliseconds);
-    ptStopMin = timeField(gbStop, "ptStopMin", 10, 20);
-    ptStopSec = timeField(gbStop, "ptStopSec", 75, 20);
-    gbStart = make<QGroupBox>(gbCut, "gbStart", QRect(10, 20, 211, 61));
-    lbStartMs = make<QLabel>(gbStart, "lbStartMs", QRect(174, 30, 31, 16));
-    lbStartSec = make<QLabel>(gbStart, "lbStartSec", QRect(110, 30, 21, 16));
-    lbStartMin = make<QLabel>(gbStart, "lbStartMin", QRect(45, 30, 25, 16));
-    ptStartMin = timeField(gbStart, "ptStartMin", 10, 20);
-    ptStartSec = timeField(gbStart, "ptStartSec", 75, 20);
-    ptStartMs = timeField(gbStart, "ptStartMs", 135, 20, TimeUnit::Milliseconds);
+    flvCut = new CutFields(gbCut, CutFields::Arrangement::Stacked, "");
+    flvCut->move(10, 20);
 
     pbConvert = make<QPushButton>(tab_2, "pbConvert", QRect(10, 380, 511, 31));
     pbConvert->setFont(sized(10));
@@ -275,25 +223,28 @@ void Ui_Tolvik::orderTabKey(QWidget *linkField, QWidget *folderButton) {
     const std::initializer_list<QWidget *> order = {
         tabWidget,
         // Download
-        linkField, rbVideo, rbAudio, leOutputDir, folderButton, cbCut2, ptStartMin_2, ptStartSec_2,
-        ptStartMs_2, ptStopMin_2, ptStopSec_2, ptStopMs_2, cbKeep, pbGet, scrollAreaDownloads,
-        pushButton,
+        linkField, rbVideo, rbAudio, leOutputDir, folderButton, cbCut2, downloadCut, cbKeep, pbGet,
+        scrollAreaDownloads, pushButton,
         // (Re)convert MP4
-        pBOpenMP4File, leInputFileMP4Converter, cbCutMP4Converter, ptStartMin_3, ptStartSec_3,
-        ptStartMs_3, ptStopMin_3, ptStopSec_3, ptStopMs_3, pbConvertMP4Converter,
+        pBOpenMP4File, leInputFileMP4Converter, cbCutMP4Converter, mp4Cut, pbConvertMP4Converter,
         // Convert FLV
-        pBOpenFile, leFile, leSoundformat, leSampleSize, leSampleRate, cbCut, ptStartMin,
-        ptStartSec, ptStartMs, ptStopMin, ptStopSec, ptStopMs, pbConvert};
-    for (auto widget = order.begin(); widget + 1 != order.end(); ++widget)
-        QWidget::setTabOrder(*widget, *(widget + 1));
+        pBOpenFile, leFile, leSoundformat, leSampleSize, leSampleRate, cbCut, flvCut, pbConvert};
+    // A cut's place in the order is taken by its six fields.
+    std::vector<QWidget *> chain;
+    for (QWidget *widget : order) {
+        if (auto *cut = qobject_cast<CutFields *>(widget))
+            chain.insert(chain.end(), cut->fields().begin(), cut->fields().end());
+        else
+            chain.push_back(widget);
+    }
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void Ui_Tolvik::retranslateUi(QWidget *window) {
     window->setWindowTitle(tr("Clipwren"));
 
     pbGet->setText(tr("Download and convert"));
-    gbStart_2->setTitle(tr("Start from"));
-    gbStop_2->setTitle(tr("Stop at"));
     cbCut2->setText(tr("Cut"));
     cbKeep->setText(tr("Keep MP4 file"));
     leOutputDir->setText(QString());
@@ -308,8 +259,6 @@ void Ui_Tolvik::retranslateUi(QWidget *window) {
     label->setText(QString());
 
     gbCutMP4Converter->setTitle(tr("Cut details"));
-    gbStop_3->setTitle(tr("Stop at"));
-    gbStart_3->setTitle(tr("Start from"));
     lbInfoMP4Converter->setText(tr("Select an MP4 file to convert to an audio file"));
     pbConvertMP4Converter->setText(tr("Convert"));
     pBOpenMP4File->setText(tr("Select MP4 File"));
@@ -317,8 +266,6 @@ void Ui_Tolvik::retranslateUi(QWidget *window) {
     leInputFileMP4Converter->setText(QString());
 
     gbCut->setTitle(tr("Cut details"));
-    gbStop->setTitle(tr("Stop at"));
-    gbStart->setTitle(tr("Start from"));
     pbConvert->setText(tr("Convert"));
     cbCut->setText(tr("Cut"));
     lbInfo->setText(tr("Select a FLV file to convert to an audio file"));
@@ -341,22 +288,8 @@ void Ui_Tolvik::retranslateUi(QWidget *window) {
                             "supported in future versions"));
     lblHome_2->setText(QString());
 
-    // The cut fields of all three tabs share their unit captions and start values.
-    for (QLabel *unit :
-         {lbStartMin_2, lbStopMin_2, lbStopMin_3, lbStartMin_3, lbStopMin, lbStartMin})
-        unit->setText(tr("Min"));
-    for (QLabel *unit :
-         {lbStartSec_2, lbStopSec_2, lbStopSec_3, lbStartSec_3, lbStopSec, lbStartSec})
-        unit->setText(tr("Sec"));
-    for (QLabel *unit : {lbStartMs_2, lbStopMs_2, lbStopMs_3, lbStartMs_3, lbStopMs, lbStartMs})
-        unit->setText(tr("Msec"));
-    for (QLineEdit *field : {ptStartMs_2, ptStartMin_2, ptStartSec_2, ptStopMs_2, ptStopSec_2,
-                             ptStopMs_3, ptStopSec_3, ptStartMin_3, ptStartSec_3, ptStartMs_3,
-                             ptStopMs, ptStopSec, ptStartMin, ptStartSec, ptStartMs})
-        field->setText(tr("0"));
-    for (QLineEdit *field : {ptStopMin_2, ptStopMin_3, ptStopMin})
-        field->setText(tr("1"));
-    ptStartMin_2->setPlaceholderText(QString());
+    for (CutFields *cut : {downloadCut, mp4Cut, flvCut})
+        cut->retranslate();
 
     tabWidget->setTabText(tabWidget->indexOf(tab), tr("Download"));
     tabWidget->setTabText(tabWidget->indexOf(tab_4), tr("(Re)convert MP4 to music file"));

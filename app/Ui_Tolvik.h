@@ -1,5 +1,6 @@
 #pragma once
 
+class CutFields;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,20 +20,7 @@ public:
 
     QWidget *tab;
     QPushButton *pbGet;
-    QGroupBox *gbStart_2;
-    QLabel *lbStartMs_2;
-    QLabel *lbStartSec_2;
-    QLabel *lbStartMin_2;
-    QLineEdit *ptStartMs_2;
-    QLineEdit *ptStartMin_2;
-    QLineEdit *ptStartSec_2;
-    QGroupBox *gbStop_2;
-    QLabel *lbStopSec_2;
-    QLabel *lbStopMin_2;
-    QLabel *lbStopMs_2;
-    QLineEdit *ptStopMs_2;
-    QLineEdit *ptStopMin_2;
-    QLineEdit *ptStopSec_2;
+    CutFields *downloadCut;
     QCheckBox *cbCut2;
     QCheckBox *cbKeep;
     QLineEdit *leOutputDir;
@@ -50,20 +38,7 @@ public:
 
     QWidget *tab_4;
     QGroupBox *gbCutMP4Converter;
-    QGroupBox *gbStop_3;
-    QLabel *lbStopSec_3;
-    QLabel *lbStopMin_3;
-    QLabel *lbStopMs_3;
-    QLineEdit *ptStopMs_3;
-    QLineEdit *ptStopMin_3;
-    QLineEdit *ptStopSec_3;
-    QGroupBox *gbStart_3;
-    QLabel *lbStartMs_3;
-    QLabel *lbStartSec_3;
-    QLabel *lbStartMin_3;
-    QLineEdit *ptStartMin_3;
-    QLineEdit *ptStartSec_3;
-    QLineEdit *ptStartMs_3;
+    CutFields *mp4Cut;
     QLabel *lbInfoMP4Converter;
     QPushButton *pbConvertMP4Converter;
     QPushButton *pBOpenMP4File;
@@ -72,20 +47,7 @@ public:
 
     QWidget *tab_2;
     QGroupBox *gbCut;
-    QGroupBox *gbStop;
-    QLabel *lbStopSec;
-    QLabel *lbStopMin;
-    QLabel *lbStopMs;
-    QLineEdit *ptStopMs;
-    QLineEdit *ptStopMin;
-    QLineEdit *ptStopSec;
-    QGroupBox *gbStart;
-    QLabel *lbStartMs;
-    QLabel *lbStartSec;
-    QLabel *lbStartMin;
-    QLineEdit *ptStartMin;
-    QLineEdit *ptStartSec;
-    QLineEdit *ptStartMs;
+    CutFields *flvCut;
     QPushButton *pbConvert;
     QCheckBox *cbCut;
     QLabel *lbInfo;

@@ -1,9 +1,11 @@
 #include "DownloadJob.h"
 
+#include "ConverterMessages.h"
 #include "Downloader.h"
 #include "ExtractorLocator.h"
 #include "FileNameHelper.h"
 #include "InfoPageParser.h"
+#include "MediaPath.h"
 #include "StreamCheck.h"
 
 #include <QCoreApplication>
@@ -178,7 +180,7 @@ void DownloadJob::streamSaved(const TransferResult &result) {
     // A text answer is a web page, however its first bytes look.
     const StreamCheck::Kind kind = result.contentType.startsWith("text/")
                                        ? StreamCheck::Kind::Text
-                                       : StreamCheck::ofFile(video);
+                                       : StreamCheck::ofFile(MediaPath::converterPath(video));
     if (!StreamCheck::isVideo(kind)) {
         QFile::remove(video);
         end(JobState::ErrorDownloading,
@@ -199,15 +201,15 @@ void DownloadJob::convert(const QString &video) {
     state_ = JobState::Converting;
     emit stageBegun(JobState::Converting);
     MusicConversion conversion;
-    conversion.run(video, request.cut, tags);
+    conversion.run(MediaPath::converterPath(video), request.cut, tags);
     if (!conversion.succeeded()) {
         // The video stays: it is all the user has of this job.
-        end(JobState::ErrorConverting, conversion.message());
+        end(JobState::ErrorConverting, ConverterMessages::outcome(conversion));
         return;
     }
     if (!request.dokeepvid)
         QFile::remove(video);
-    rename(conversion.outputPath());
+    rename(MediaPath::fromConverterPath(conversion.outputPath()));
     end(JobState::Done);
 }
 

@@ -36,7 +36,7 @@ public:
         // Empty or ending in a separator.
         QString outputDir;
         bool getvideo = false;
-        std::optional<MusicConversion::Cut> cut;
+        std::optional<MusicCut> cut;
         bool dokeepvid = false;
     };
 
@@ -71,7 +71,7 @@ private:
         QUrl url;
         HttpHeaders headers;
         QString title; // cleaned for a file name; may be empty
-        std::optional<MusicConversion::Tags> tags;
+        std::optional<ArtistTitle> tags;
     };
 
     void findVideo();
@@ -93,7 +93,7 @@ private:
     QString name_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
-    std::optional<MusicConversion::Tags> tags;
+    std::optional<ArtistTitle> tags;
     // A signed link may expire before it is fetched: the extractor is asked once more.
     bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.

@@ -1,14 +1,14 @@
 #include "PartFile.h"
 
+#include "NextName.h"
 #include "NoReplaceRename.h"
+#include "SafeName.h"
 
 #include <QFileInfo>
 
 namespace {
 
 const int maxNumber = 9999;
-// The longest file name most file systems take, in bytes (or UTF-16 units on Windows).
-const int longestName = 255;
 
 bool existsOrLinks(const QString &path) {
     const QFileInfo info(path);
@@ -16,7 +16,7 @@ bool existsOrLinks(const QString &path) {
 }
 
 QString nameFailure(const QString &path, const QString &fallback) {
-    if (QFile::encodeName(QFileInfo(path).fileName()).size() > longestName)
+    if (size_t(QFile::encodeName(QFileInfo(path).fileName()).size()) > SafeName::maxNameBytes)
         return QStringLiteral("name too long");
     return fallback;
 }
@@ -24,7 +24,7 @@ QString nameFailure(const QString &path, const QString &fallback) {
 } // namespace
 
 QString PartFile::partName(const QString &finalName) {
-    return finalName + QLatin1String(".part");
+    return finalName + QLatin1String(SafeName::partSuffix);
 }
 
 bool PartFile::create(QFile &file, QString &reason) {
@@ -43,8 +43,8 @@ bool PartFile::create(QFile &file, QString &reason) {
 }
 
 QString PartFile::moveIntoPlace(const QString &part, const QString &finalName, QString &reason) {
-    for (int n = 0; n <= maxNumber; ++n) {
-        const QString name = n == 0 ? finalName : numberedName(finalName, n);
+    QString name = finalName;
+    for (int n = 0; n <= maxNumber; ++n, name = nextName(name)) {
         // Another download's part file reserves its name.
         if (n > 0 && isTaken(name))
             continue;
@@ -62,13 +62,8 @@ QString PartFile::moveIntoPlace(const QString &part, const QString &finalName, Q
     return QString();
 }
 
-QString PartFile::numberedName(const QString &finalName, int n) {
-    const qsizetype slash = finalName.lastIndexOf(QLatin1Char('/'));
-    qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        dot = finalName.size();
-    QString name = finalName;
-    return name.insert(dot, QStringLiteral("(%1)").arg(n));
+QString PartFile::nextName(const QString &name) {
+    return QString::fromStdString(NextName::ofPath(name.toStdString()));
 }
 
 bool PartFile::isTaken(const QString &name) {

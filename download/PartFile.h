@@ -15,13 +15,14 @@ public:
     // when the part file exists or cannot be created.
     static bool create(QFile &file, QString &reason);
 
-    // Gives the closed part file its final name, or the next free "NAME(n).ext" when that is
+    // Gives the closed part file its final name, or the next free name when that is
     // taken, without ever replacing a file. Returns the name it now has; empty, with the
     // reason, when it could not be moved.
     static QString moveIntoPlace(const QString &part, const QString &finalName, QString &reason);
 
-    // finalName with "(n)" before its extension: "a/Song.mp4" -> "a/Song(2).mp4".
-    static QString numberedName(const QString &finalName, int n);
+    // The name tried after a taken one, by the rule of NextName: "a/Song.mp4" ->
+    // "a/Song(1).mp4", "a/Song(1).mp4" -> "a/Song(2).mp4".
+    static QString nextName(const QString &name);
 
     // A name is taken when anything has it, a dangling link included, or its part file.
     static bool isTaken(const QString &name);

@@ -8,8 +8,14 @@
 // Output names that never replace an existing file: song.m4a, song(1).m4a, song(2).m4a ...
 class OutputName {
 public:
-    // The next candidate after path, which ends in a four-character extension.
+    // The next candidate after path, which ends in a four-character extension, by the one
+    // rule of NextName; the result ends in ".m4a".
     static std::string next(const std::string &path);
+
+    // The music file of an input: the input path up to the last "." of its file name,
+    // followed by "m4a"; ".m4a" is appended when the file name has no ".". Dots in folder
+    // names never count, so the music file lands next to its input.
+    static std::string musicFileFor(const std::string &inputPath);
 
     // Writes a new file and names it the first free name from path on. write(sink)
     // returns a conversion result; anything but Written, or a failed store, removes the

@@ -6,11 +6,14 @@
 #include <QString>
 #include <cstdint>
 
-// The texts that report conversion results and FLV audio information, shared by the
-// converter tabs and the command-line converter. Messages and unit texts are
-// translated in the window's context "Tolvik"; channel and format names are not.
+class MusicConversion;
+
+// The texts of conversion results and FLV audio information as the window shows them:
+// the words of ConversionTexts, translated in the window's context "Tolvik".
 class ConverterMessages {
 public:
+    // What the conversion came to, with the reason of a refusal.
+    static QString outcome(const MusicConversion &conversion);
     // What a conversion of an input of that kind came to, with the reason of a refusal.
     static QString result(ConversionResult result, InputKind kind);
     // The message for a failed FLV information read, else empty.

@@ -101,8 +101,8 @@ std::optional<ExtractorInfo> ExtractorInfo::fromJson(const QByteArray &json) {
     return info;
 }
 
-std::optional<MusicConversion::Tags> ExtractorInfo::tags() const {
+std::optional<ArtistTitle> ExtractorInfo::tags() const {
     if (artist.isEmpty() || track.isEmpty())
         return std::nullopt;
-    return MusicConversion::Tags{track, artist};
+    return ArtistTitle{artist.toStdString(), track.toStdString()};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ArtistTitle.h"
 #include "HttpHeaders.h"
-#include "MusicConversion.h"
 
 #include <QByteArray>
 #include <QList>
@@ -49,5 +49,5 @@ struct ExtractorInfo {
 
     // The tags the extractor names: artist and track when it gives both, else none, so
     // that the title rule applies.
-    std::optional<MusicConversion::Tags> tags() const;
+    std::optional<ArtistTitle> tags() const;
 };

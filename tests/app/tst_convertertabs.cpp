@@ -86,7 +86,7 @@ QList<Packet> flvCutPackets(const QList<Packet> &source, qint64 start, qint64 en
 }
 
 // The widgets and dialog texts of one converter tab.
-struct ConverterTab {
+struct TabNames {
     const char *page;
     const char *openButton;
     const char *caption;
@@ -98,7 +98,7 @@ struct ConverterTab {
     const char *message;
 };
 
-const ConverterTab mp4Tab = {
+const TabNames mp4Tab = {
     "tab_4",
     "pBOpenMP4File",
     "Open an MP4 file",
@@ -110,7 +110,7 @@ const ConverterTab mp4Tab = {
     "lbInfoMP4Converter",
 };
 
-const ConverterTab flvTab = {
+const TabNames flvTab = {
     "tab_2",
     "pBOpenFile",
     "Open a FLV file",
@@ -148,6 +148,7 @@ private slots:
     void flvOpenAndConvert_data();
     void flvOpenAndConvert();
     void flvFailedOpenKeepsInformation();
+    void eachTabConvertsItsOwnFile();
 
 private:
     QString media(const QString &name) const { return media_.filePath(name); }
@@ -157,11 +158,11 @@ private:
     template <class Widget> Widget *child(const char *name);
     // Shows the tab and presses its open button, answering the dialog with path (an
     // empty path cancels).
-    void openWith(const ConverterTab &tab, const QString &path);
+    void openWith(const TabNames &tab, const QString &path);
     void click(const char *name);
     // Checks the cut box and types the six fields.
-    void setCut(const ConverterTab &tab, const QStringList &texts);
-    QString message(const ConverterTab &tab) { return child<QLabel>(tab.message)->text(); }
+    void setCut(const TabNames &tab, const QStringList &texts);
+    QString message(const TabNames &tab) { return child<QLabel>(tab.message)->text(); }
 
     QTemporaryDir media_;
     QList<Packet> longPackets;
@@ -242,7 +243,7 @@ template <class Widget> Widget *ConverterTabsTest::child(const char *name) {
     return widget;
 }
 
-void ConverterTabsTest::openWith(const ConverterTab &tab, const QString &path) {
+void ConverterTabsTest::openWith(const TabNames &tab, const QString &path) {
     child<QTabWidget>("tabWidget")->setCurrentWidget(child<QWidget>(tab.page));
     FileDialogUser user(path);
     QTest::mouseClick(child<QPushButton>(tab.openButton), Qt::LeftButton);
@@ -257,7 +258,7 @@ void ConverterTabsTest::click(const char *name) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void ConverterTabsTest::setCut(const ConverterTab &tab, const QStringList &texts) {
+void ConverterTabsTest::setCut(const TabNames &tab, const QStringList &texts) {
     click(tab.cutBox);
     QVERIFY(child<QCheckBox>(tab.cutBox)->isChecked());
     QVERIFY(child<QGroupBox>(tab.cutGroup)->isEnabled());
@@ -344,6 +345,8 @@ void ConverterTabsTest::mp4RefusedCut_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("stop before start")
         << QStringList{"2", "0", "0", "1", "0", "0"} << "The cut's stop is not after its start !";
+    QTest::newRow("stop at the start")
+        << QStringList{"1", "0", "0", "1", "0", "0"} << "The cut's stop is not after its start !";
     QTest::newRow("past the end") << QStringList{"9", "0", "0", "9", "10", "0"}
                                   << "The cut holds no audio !";
 }
@@ -381,6 +384,9 @@ void ConverterTabsTest::invalidCutField_data() {
     QTest::newRow("MP4, lone sign") << true << QStringList{"-", "0", "0", "2", "0", "0"};
     QTest::newRow("FLV, letters") << false << QStringList{"0", "1", "0", "x", "0", "0"};
     QTest::newRow("FLV, lone sign") << false << QStringList{"0", "1", "0", "0", "+", "0"};
+    // A time before the start of the audio is no cut anyone means.
+    QTest::newRow("MP4, negative start") << true << QStringList{"-1", "0", "0", "1", "0", "0"};
+    QTest::newRow("FLV, negative stop") << false << QStringList{"0", "0", "0", "-1", "30", "0"};
 }
 
 // Nothing is converted and the cut stays as the user left it.
@@ -388,7 +394,7 @@ void ConverterTabsTest::invalidCutField() {
     QFETCH(bool, mp4);
     QFETCH(QStringList, texts);
 
-    const ConverterTab &tab = mp4 ? mp4Tab : flvTab;
+    const TabNames &tab = mp4 ? mp4Tab : flvTab;
     const QString input = place(mp4 ? "long.mp4" : "aac.flv", mp4 ? "song.mp4" : "clip.flv");
     QVERIFY(!input.isEmpty());
     makeWindow();
@@ -533,6 +539,29 @@ void ConverterTabsTest::flvFailedOpenKeepsInformation() {
     click(flvTab.convertButton);
     QCOMPARE(message(flvTab), QStringLiteral("Unable to read input FLV file !"));
     QCOMPARE(filesIn(cases->path()), QStringList{"clip.flv"});
+}
+
+// The file a tab shows is the file its Convert button converts, whatever the other tab
+// opened since.
+void ConverterTabsTest::eachTabConvertsItsOwnFile() {
+    const QString mp4 = place("long.mp4", "song.mp4");
+    const QString flv = place("aac.flv", "clip.flv");
+    QVERIFY(!mp4.isEmpty() && !flv.isEmpty());
+    makeWindow();
+    openWith(mp4Tab, mp4);
+    openWith(flvTab, flv);
+
+    child<QTabWidget>("tabWidget")->setCurrentWidget(child<QWidget>(mp4Tab.page));
+    click(mp4Tab.convertButton);
+    QCOMPARE(message(mp4Tab), QStringLiteral("Conversion successful !"));
+    QCOMPARE(filesIn(cases->path()), (QStringList{"clip.flv", "song.m4a", "song.mp4"}));
+    QCOMPARE(FfmpegTools::audioPackets(cases->filePath("song.m4a")), longPackets);
+
+    child<QTabWidget>("tabWidget")->setCurrentWidget(child<QWidget>(flvTab.page));
+    click(flvTab.convertButton);
+    QCOMPARE(message(flvTab), QStringLiteral("Conversion successful !"));
+    QCOMPARE(FfmpegTools::audioPackets(cases->filePath("clip.m4a")),
+             FfmpegTools::audioPackets(flv));
 }
 
 CLIPWREN_OFFSCREEN_MAIN(ConverterTabsTest)

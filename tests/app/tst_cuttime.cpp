@@ -1,3 +1,4 @@
+#include "CutFields.h"
 #include "CutTime.h"
 #include "OffscreenMain.h"
 
@@ -9,6 +10,8 @@ class CutTimeTest : public QObject {
 private slots:
     void read_data();
     void read();
+    void fields_data();
+    void fields();
 };
 
 void CutTimeTest::read_data() {
@@ -77,6 +80,63 @@ void CutTimeTest::read() {
     QCOMPARE(result.has_value(), valid);
     if (valid)
         QCOMPARE(*result, hundredths);
+}
+
+Q_DECLARE_METATYPE(CutFields::Refusal)
+
+void CutTimeTest::fields_data() {
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<QStringList>("texts"); // start minutes, seconds, ms, then the stop's
+    QTest::addColumn<CutFields::Refusal>("refusal");
+    QTest::addColumn<qint64>("start"); // -1: no cut
+    QTest::addColumn<qint64>("end");
+
+    using R = CutFields::Refusal;
+    const QStringList minute = {"1", "0", "0", "2", "0", "0"};
+    QTest::newRow("not wanted") << false << minute << R::None << -1LL << -1LL;
+    QTest::newRow("not wanted, whatever is typed")
+        << false << QStringList{"x", "", "", "-1", "0", "0"} << R::None << -1LL << -1LL;
+    QTest::newRow("one minute to two") << true << minute << R::None << 6000LL << 12000LL;
+    QTest::newRow("from the start")
+        << true << QStringList{"0", "0", "0", "0", "0", "10"} << R::None << 0LL << 1LL;
+    QTest::newRow("letters") << true << QStringList{"1", "a", "0", "2", "0", "0"} << R::NotANumber
+                             << -1LL << -1LL;
+    QTest::newRow("empty stop field")
+        << true << QStringList{"1", "0", "0", "2", "", "0"} << R::NotANumber << -1LL << -1LL;
+    QTest::newRow("negative start")
+        << true << QStringList{"-1", "0", "0", "2", "0", "0"} << R::Negative << -1LL << -1LL;
+    QTest::newRow("negative stop")
+        << true << QStringList{"0", "0", "0", "-1", "30", "0"} << R::Negative << -1LL << -1LL;
+    QTest::newRow("reversed") << true << QStringList{"2", "0", "0", "1", "0", "0"} << R::Reversed
+                              << -1LL << -1LL;
+    QTest::newRow("stop at the start")
+        << true << QStringList{"1", "0", "5", "1", "0", "9"} << R::Reversed << -1LL << -1LL;
+}
+
+// The one reading of the six fields that every tab uses; what it refuses never becomes a cut.
+void CutTimeTest::fields() {
+    QFETCH(bool, wanted);
+    QFETCH(QStringList, texts);
+    QFETCH(CutFields::Refusal, refusal);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+
+    QWidget tab;
+    CutFields cut(&tab, CutFields::Arrangement::Stacked, "_t");
+    for (int i = 0; i < 6; ++i)
+        cut.fields()[size_t(i)]->setText(texts[i]);
+    const CutFields::Reading reading = cut.read(wanted);
+    QCOMPARE(reading.refusal, refusal);
+    QCOMPARE(reading.cut.has_value(), start >= 0);
+    if (reading.cut) {
+        QCOMPARE(qint64(reading.cut->start), start);
+        QCOMPARE(qint64(reading.cut->end), end);
+    }
+    const QString text = CutFields::refusalText(refusal);
+    if (refusal == CutFields::Refusal::Reversed)
+        QCOMPARE(text, QStringLiteral("The cut's stop is not after its start !"));
+    else if (refusal != CutFields::Refusal::None)
+        QCOMPARE(text, QStringLiteral("Enter a valid number"));
 }
 
 CLIPWREN_OFFSCREEN_MAIN(CutTimeTest)

@@ -98,17 +98,10 @@ private:
 // their declared order and access, and nothing else.
 void TolvikTest::slotOrder() {
     const QMetaObject &meta = Tolvik::staticMetaObject;
-    const QStringList publicSlots = {"on_pBOpenFile_clicked()", "on_cbCut_clicked()",
-                                     "on_pbConvert_clicked()", "on_pbGet_clicked()"};
-    const QStringList privateSlots = {"on_cbCut2_clicked()",
-                                      "on_tabWidget_currentChanged(int)",
-                                      "on_rbVideo_clicked()",
-                                      "on_rbAudio_clicked()",
-                                      "pbOutputDir()",
-                                      "on_pushButton_clicked()",
-                                      "on_cbCutMP4Converter_clicked()",
-                                      "on_pBOpenMP4File_clicked()",
-                                      "on_pbConvertMP4Converter_clicked()"};
+    const QStringList publicSlots = {"on_pbGet_clicked()"};
+    const QStringList privateSlots = {"on_cbCut2_clicked()",  "on_tabWidget_currentChanged(int)",
+                                      "on_rbVideo_clicked()", "on_rbAudio_clicked()",
+                                      "pbOutputDir()",        "on_pushButton_clicked()"};
     QStringList actual;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
@@ -362,49 +355,44 @@ void TolvikTest::creationOrder_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("children");
 
-    QTest::newRow("Download") << "tab"
-                              << QStringList{"pbGet",
-                                             "gbStart_2",
-                                             "gbStop_2",
-                                             "cbCut2",
-                                             "cbKeep",
-                                             "leOutputDir",
-                                             "lbInfoDown",
-                                             "lbFolder",
-                                             "rbVideo",
-                                             "rbAudio",
-                                             "lbLink",
-                                             "lbMusVid",
-                                             "scrollAreaDownloads",
-                                             "pushButton",
-                                             "lblmusicimg",
-                                             "label",
-                                             "leVideoLink",
-                                             ""};
-    QTest::newRow("Download start")
-        << "gbStart_2" << QStringList{"lbStartMs_2", "lbStartSec_2", "lbStartMin_2",
-                                      "ptStartMs_2", "ptStartMin_2", "ptStartSec_2"};
-    QTest::newRow("Download stop")
-        << "gbStop_2" << QStringList{"lbStopSec_2", "lbStopMin_2", "lbStopMs_2",
-                                     "ptStopMs_2",  "ptStopMin_2", "ptStopSec_2"};
+    QTest::newRow("Download") << "tab" << QStringList{"pbGet",
+                                                      "cutFields_2",
+                                                      "cbCut2",
+                                                      "cbKeep",
+                                                      "leOutputDir",
+                                                      "lbInfoDown",
+                                                      "lbFolder",
+                                                      "rbVideo",
+                                                      "rbAudio",
+                                                      "lbLink",
+                                                      "lbMusVid",
+                                                      "scrollAreaDownloads",
+                                                      "pushButton",
+                                                      "lblmusicimg",
+                                                      "label",
+                                                      "leVideoLink",
+                                                      ""};
     QTest::newRow("MP4") << "tab_4"
                          << QStringList{"gbCutMP4Converter",     "lbInfoMP4Converter",
                                         "pbConvertMP4Converter", "pBOpenMP4File",
                                         "cbCutMP4Converter",     "leInputFileMP4Converter"};
-    QTest::newRow("MP4 cut") << "gbCutMP4Converter" << QStringList{"gbStop_3", "gbStart_3"};
-    QTest::newRow("MP4 stop") << "gbStop_3"
-                              << QStringList{"lbStopSec_3", "lbStopMin_3", "lbStopMs_3",
-                                             "ptStopMs_3",  "ptStopMin_3", "ptStopSec_3"};
-    QTest::newRow("MP4 start") << "gbStart_3"
-                               << QStringList{"lbStartMs_3",  "lbStartSec_3", "lbStartMin_3",
-                                              "ptStartMin_3", "ptStartSec_3", "ptStartMs_3"};
+    QTest::newRow("MP4 cut") << "gbCutMP4Converter" << QStringList{"cutFields_3"};
     QTest::newRow("FLV") << "tab_2" << QStringList{"gbCut",  "pbConvert",  "cbCut",
                                                    "lbInfo", "pBOpenFile", "gbAudioInfo"};
-    QTest::newRow("FLV cut") << "gbCut" << QStringList{"gbStop", "gbStart"};
-    QTest::newRow("FLV stop") << "gbStop" << QStringList{"lbStopSec", "lbStopMin", "lbStopMs",
-                                                         "ptStopMs",  "ptStopMin", "ptStopSec"};
-    QTest::newRow("FLV start") << "gbStart" << QStringList{"lbStartMs",  "lbStartSec", "lbStartMin",
-                                                           "ptStartMin", "ptStartSec", "ptStartMs"};
+    QTest::newRow("FLV cut") << "gbCut" << QStringList{"cutFields"};
+    // The cut fields are built alike on the three tabs.
+    for (const QString suffix : {"_2", "_3", ""}) {
+        QTest::addRow("cut fields%s", qPrintable(suffix))
+            << "cutFields" + suffix << QStringList{"gbStart" + suffix, "gbStop" + suffix};
+        for (const QString point : {"Start", "Stop"}) {
+            QStringList children;
+            for (const char *kind : {"lb", "pt"})
+                for (const char *unit : {"Min", "Sec", "Ms"})
+                    children << kind + point + unit + suffix;
+            QTest::addRow("cut %s%s", qPrintable(point), qPrintable(suffix))
+                << "gb" + point + suffix << children;
+        }
+    }
     QTest::newRow("FLV audio") << "gbAudioInfo"
                                << QStringList{"leSampleSize",  "lbFilelab",    "leSoundformat",
                                               "lbSampleSize",  "leSampleRate", "lbSampleRate",

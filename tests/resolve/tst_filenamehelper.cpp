@@ -1,3 +1,4 @@
+#include "ArtistTitle.h"
 #include "FileNameHelper.h"
 
 #include <QtTest>
@@ -40,8 +41,9 @@ void TestFileNameHelper::makeOutputName_data() {
                                  << "Song(10).m4a";
     QTest::newRow("text in parentheses")
         << QStringList{"Song(a).m4a"} << "Song(a).mp4" << false << "Song(a)(1).m4a";
+    // Counted by the one rule of downloads, part files and conversions.
     QTest::newRow("empty parentheses")
-        << QStringList{"Song().m4a"} << "Song().mp4" << false << "Song()(1).m4a";
+        << QStringList{"Song().m4a"} << "Song().mp4" << false << "Song(1).m4a";
     QTest::newRow("count at the int limit")
         << QStringList{"S(2147483647).m4a"} << "S(2147483647).mp4" << false << "S(2147483648).m4a";
 
@@ -71,8 +73,8 @@ void TestFileNameHelper::makeOutputName_data() {
         << QStringList{"link:Song.mp4"} << "Song" << true << "Song(1).mp4";
     QTest::newRow("folder of that name")
         << QStringList{"Song.mp4/"} << "Song" << true << "Song(1).mp4";
-    QTest::newRow("counter zero is part of the name")
-        << QStringList{"Song(0).m4a"} << "Song(0).mp4" << false << "Song(0)(1).m4a";
+    QTest::newRow("counter zero") << QStringList{"Song(0).m4a"} << "Song(0).mp4" << false
+                                  << "Song(1).m4a";
     QTest::newRow("counter after a bracketed start")
         << QStringList{"(Live) Song.mp4", "(Live) Song(1).mp4"} << "(Live) Song" << true
         << "(Live) Song(2).mp4";
@@ -155,6 +157,59 @@ void TestFileNameHelper::streamFile_data() {
     const QString cjk84(84, QChar(0x6B4C));
     QTest::newRow("84 CJK characters")
         << cjk84 << cjk84.left(82) + ".mp4" << cjk84.left(82) + ".m4a";
+
+    // Names that hide, reorder or mislead, or that Windows will not take.
+    QTest::newRow("leading dot") << ".hidden"
+                                 << "hidden.mp4"
+                                 << "hidden.m4a";
+    QTest::newRow("dots around") << "...Song..."
+                                 << "Song.mp4"
+                                 << "Song.m4a";
+    QTest::newRow("right-to-left override") << "abc\u202Egpj.exe"
+                                            << "abcgpj.exe.mp4"
+                                            << "abcgpj.exe.m4a";
+    QTest::newRow("isolates and embeddings") << "\u2066a\u2069\u202Ab\u202C\u2067c\u2068d"
+                                             << "abcd.mp4"
+                                             << "abcd.m4a";
+    QTest::newRow("zero-width characters") << "a\u200Bb\u200Cc\u200Dd\u2060e\uFEFFf"
+                                           << "abcdef.mp4"
+                                           << "abcdef.m4a";
+    QTest::newRow("line and paragraph separators") << "one\u2028two\u2029three"
+                                                   << "onetwothree.mp4"
+                                                   << "onetwothree.m4a";
+    QTest::newRow("nothing visible") << "\u202E\u200B.\u2029"
+                                     << "dQw4w9WgXcQ.mp4"
+                                     << "dQw4w9WgXcQ.m4a";
+    QTest::newRow("trailing dots and spaces") << "Song . . "
+                                              << "Song.mp4"
+                                              << "Song.m4a";
+    QTest::newRow("device name") << "CON"
+                                 << "CON_.mp4"
+                                 << "CON_.m4a";
+    QTest::newRow("device name, any case") << "nul"
+                                           << "nul_.mp4"
+                                           << "nul_.m4a";
+    QTest::newRow("device name with extension") << "Aux.txt"
+                                                << "Aux_.txt.mp4"
+                                                << "Aux_.txt.m4a";
+    QTest::newRow("device name, trailing dot") << "prn."
+                                               << "prn_.mp4"
+                                               << "prn_.m4a";
+    QTest::newRow("numbered device") << "com1"
+                                     << "com1_.mp4"
+                                     << "com1_.m4a";
+    QTest::newRow("numbered device, space") << "LPT9 .live"
+                                            << "LPT9_ .live.mp4"
+                                            << "LPT9_ .live.m4a";
+    QTest::newRow("not a device: COM10") << "COM10"
+                                         << "COM10.mp4"
+                                         << "COM10.m4a";
+    QTest::newRow("not a device: COM0") << "COM0"
+                                        << "COM0.mp4"
+                                        << "COM0.m4a";
+    QTest::newRow("not a device: longer word") << "Console"
+                                               << "Console.mp4"
+                                               << "Console.m4a";
 }
 
 void TestFileNameHelper::streamFile() {
@@ -259,11 +314,9 @@ void TestFileNameHelper::splitArtistTitle() {
     QFETCH(QString, artist);
     QFETCH(QString, title);
 
-    QString gotArtist = "unset";
-    QString gotTitle = "unset";
-    helper.splitArtistTitle(name, gotArtist, gotTitle);
-    QCOMPARE(gotArtist, artist);
-    QCOMPARE(gotTitle, title);
+    const std::optional<ArtistTitle> tags = ArtistTitle::fromFileName(name.toStdString());
+    QCOMPARE(tags ? QString::fromStdString(tags->artist) : QString("unset"), artist);
+    QCOMPARE(tags ? QString::fromStdString(tags->title) : QString("unset"), title);
 }
 
 QTEST_GUILESS_MAIN(TestFileNameHelper)

@@ -1,4 +1,4 @@
-#include "MediaPath.h"
+#include "OutputName.h"
 
 #include <QtTest>
 
@@ -33,7 +33,7 @@ void TestMediaPath::musicFileFor_data() {
 void TestMediaPath::musicFileFor() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    QCOMPARE(MediaPath::musicFileFor(input), expected);
+    QCOMPARE(QString::fromStdString(OutputName::musicFileFor(input.toStdString())), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMediaPath)

@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
-bool CommandLine::parse(const QStringList &arguments) {
+bool CommandLine::parse(const std::vector<std::string> &arguments) {
     bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == "-") {
-            files_ << argument;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            files_.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -13,69 +13,68 @@ bool CommandLine::parse(const QStringList &arguments) {
             return true;
         } else if (argument == "--info") {
             mode_ = Mode::Info;
-        } else if (argument == "--cut" || argument.startsWith("--cut=")) {
+        } else if (argument == "--cut" || argument.rfind("--cut=", 0) == 0) {
             if (hasCut_)
-                return fail(QStringLiteral("--cut given twice"));
-            QString value;
+                return fail("--cut given twice");
+            std::string value;
             if (argument == "--cut") {
                 if (++i == arguments.size())
-                    return fail(QStringLiteral("--cut needs START-STOP"));
-                value = arguments.at(i);
+                    return fail("--cut needs START-STOP");
+                value = arguments[i];
             } else {
-                value = argument.mid(6);
+                value = argument.substr(6);
             }
             if (!cut_.parse(value, error_))
                 return false;
             hasCut_ = true;
         } else {
-            return fail(QStringLiteral("unknown option %1").arg(argument));
+            return fail("unknown option " + argument);
         }
     }
 
     if (mode_ == Mode::Info) {
         if (hasCut_)
-            return fail(QStringLiteral("--info takes no --cut"));
+            return fail("--info takes no --cut");
         if (files_.size() != 1)
-            return fail(QStringLiteral("--info takes exactly one FILE"));
-    } else if (files_.isEmpty()) {
-        return fail(QStringLiteral("no FILE given"));
+            return fail("--info takes exactly one FILE");
+    } else if (files_.empty()) {
+        return fail("no FILE given");
     }
     return true;
 }
 
-bool CommandLine::fail(const QString &error) {
+bool CommandLine::fail(const std::string &error) {
     error_ = error;
     return false;
 }
 
-QString CommandLine::usage() {
-    return QStringLiteral("Usage: clipwren-convert [--cut START-STOP] FILE...\n"
-                          "       clipwren-convert --info FILE.flv\n"
-                          "       clipwren-convert --help\n");
+const char *CommandLine::usage() {
+    return "Usage: clipwren-convert [--cut START-STOP] FILE...\n"
+           "       clipwren-convert --info FILE.flv\n"
+           "       clipwren-convert --help\n";
 }
 
-QString CommandLine::help() {
-    return usage() +
-           QStringLiteral(
-               "\n"
-               "Copies the AAC audio of MP4 and FLV files into music files (.m4a).\n"
-               "Whether a FILE is MP4 or FLV is told by its content.\n"
-               "\n"
-               "Each music file is written next to its FILE, named after it with the\n"
-               "extension m4a; an existing file is never replaced: song(1).m4a,\n"
-               "song(2).m4a, ... are taken instead. A FILE named \"Artist - Title.ext\"\n"
-               "gives the artist and title tags; other names keep the FILE's own.\n"
-               "\n"
-               "  --cut START-STOP  keep only the audio from START to STOP. Each time is\n"
-               "                    MIN:SEC or MIN:SEC.MSEC, where MSEC is written with\n"
-               "                    three digits (milliseconds): 1:30.500-2:00 keeps 1 min\n"
-               "                    30.5 s to 2 min. Precision is 1/100 s. Times are\n"
-               "                    read as a player shows them. A STOP not after\n"
-               "                    START, or a cut without audio, converts nothing.\n"
-               "  --info FILE.flv   print the audio format of an FLV file.\n"
-               "  --help            print this text.\n"
-               "\n"
-               "Prints one line per FILE: the music file written (or the FILE itself\n"
-               "when nothing was written), a tab, and the converter's message.\n"
-               "Exit status: 0 every FILE converted, 1 some FILE failed, 2 usage error.\n");
+std::string CommandLine::help() {
+    return std::string(usage()) +
+           ("\n"
+            "Copies the AAC audio of MP4 and FLV files into music files (.m4a).\n"
+            "Whether a FILE is MP4 or FLV is told by its content.\n"
+            "\n"
+            "Each music file is written next to its FILE, named after it with the\n"
+            "extension m4a; an existing file is never replaced: song(1).m4a,\n"
+            "song(2).m4a, ... are taken instead. A FILE named \"Artist - Title.ext\"\n"
+            "gives the artist and title tags; other names keep the FILE's own.\n"
+            "\n"
+            "  --cut START-STOP  keep only the audio from START to STOP. Each time is\n"
+            "                    MIN:SEC or MIN:SEC.MSEC, where MSEC is written with\n"
+            "                    three digits (milliseconds): 1:30.500-2:00 keeps 1 min\n"
+            "                    30.5 s to 2 min. Precision is 1/100 s. Times are\n"
+            "                    read as a player shows them. A STOP not after\n"
+            "                    START, or a cut without audio, converts nothing.\n"
+            "  --info FILE.flv   print the audio format of an FLV file.\n"
+            "  --help            print this text.\n"
+            "\n"
+            "Prints one line per FILE: the music file written (or the FILE itself\n"
+            "when nothing was written), a tab, and the converter's message.\n"
+            "Exit status: 0 every FILE converted, 1 some FILE failed, 2 usage error.\n");
 }

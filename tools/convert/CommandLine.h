@@ -2,7 +2,8 @@
 
 #include "CutRange.h"
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
 // The arguments of clipwren-convert.
 class CommandLine {
@@ -10,23 +11,23 @@ public:
     enum class Mode { Convert, Info, Help };
 
     // arguments without the program name. False, with error() set, on a usage error.
-    bool parse(const QStringList &arguments);
+    bool parse(const std::vector<std::string> &arguments);
 
     Mode mode() const { return mode_; }
-    const QStringList &files() const { return files_; }
+    const std::vector<std::string> &files() const { return files_; }
     bool hasCut() const { return hasCut_; }
     const CutRange &cut() const { return cut_; }
-    const QString &error() const { return error_; }
+    const std::string &error() const { return error_; }
 
-    static QString usage();
-    static QString help();
+    static const char *usage();
+    static std::string help();
 
 private:
-    bool fail(const QString &error);
+    bool fail(const std::string &error);
 
     Mode mode_ = Mode::Convert;
-    QStringList files_;
+    std::vector<std::string> files_;
     bool hasCut_ = false;
     CutRange cut_;
-    QString error_;
+    std::string error_;
 };

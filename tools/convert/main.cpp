@@ -1,66 +1,62 @@
 #include "CommandLine.h"
-#include "ConverterMessages.h"
-#include "FlvConverter.h"
-#include "MediaPath.h"
+#include "ConversionTexts.h"
 #include "MusicConversion.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
 namespace {
 
-void writeLine(const QByteArray &line) {
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+void writeLine(const std::string &line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }
 
-int printFlvInfo(const QString &path) {
-    FlvConverter reader;
-    const QByteArray bytes = MediaPath::converterBytes(path);
-    reader.readInfo(bytes.constData());
-    if (reader.result() != ConversionResult::Written) {
-        writeLine(bytes + '\t' + ConverterMessages::flvInfoFailure(reader.result()).toUtf8());
+int printFlvInfo(const std::string &path) {
+    const ConversionTexts texts;
+    MusicConversion reader;
+    if (reader.readFlvInfo(path) != ConversionResult::Written) {
+        writeLine(path + '\t' + texts.flvInfoFailure(reader.result()));
         return 1;
     }
-    const FlvAudioInfo &info = reader.info();
-    writeLine("File: " + bytes);
-    writeLine("Sound format: " +
-              ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat).toUtf8());
-    writeLine("Sample size: " + ConverterMessages::flvSampleSize(info.sampleBits).toUtf8());
-    writeLine("Sample rate: " + ConverterMessages::flvSampleRate(info.sampleRate).toUtf8());
+    const FlvAudioInfo &info = reader.flvInfo();
+    writeLine("File: " + path);
+    writeLine("Sound format: " + texts.flvSoundFormat(info.stereo, info.soundFormat));
+    writeLine("Sample size: " + texts.flvSampleSize(info.sampleBits));
+    writeLine("Sample rate: " + texts.flvSampleRate(info.sampleRate));
     return 0;
 }
 
 } // namespace
 
+// Paths are taken and printed as the bytes the system gave.
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
     CommandLine commandLine;
-    if (!commandLine.parse(app.arguments().mid(1))) {
-        std::fprintf(stderr, "clipwren-convert: %s\n%s", qPrintable(commandLine.error()),
-                     qPrintable(CommandLine::usage()));
+    if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fprintf(stderr, "clipwren-convert: %s\n%s", commandLine.error().c_str(),
+                     CommandLine::usage());
         return 2;
     }
 
     switch (commandLine.mode()) {
     case CommandLine::Mode::Help:
-        std::fputs(qPrintable(CommandLine::help()), stdout);
+        std::fputs(CommandLine::help().c_str(), stdout);
         return 0;
     case CommandLine::Mode::Info:
-        return printFlvInfo(commandLine.files().constFirst());
+        return printFlvInfo(commandLine.files().front());
     case CommandLine::Mode::Convert:
         break;
     }
 
+    const ConversionTexts texts;
     int status = 0;
-    std::optional<MusicConversion::Cut> cut;
+    std::optional<MusicCut> cut;
     if (commandLine.hasCut())
-        cut = MusicConversion::Cut{commandLine.cut().start(), commandLine.cut().stop()};
-    for (const QString &file : commandLine.files()) {
+        cut = MusicCut{commandLine.cut().start(), commandLine.cut().stop()};
+    for (const std::string &file : commandLine.files()) {
         MusicConversion conversion;
         conversion.run(file, cut);
-        const QString &reported = conversion.succeeded() ? conversion.outputPath() : file;
-        writeLine(MediaPath::converterBytes(reported) + '\t' + conversion.message().toUtf8());
+        const std::string &reported = conversion.succeeded() ? conversion.outputPath() : file;
+        writeLine(reported + '\t' + texts.result(conversion.result(), conversion.kind()));
         if (!conversion.succeeded())
             status = 1;
     }

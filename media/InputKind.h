@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 // Which converter reads a file: told by its first bytes, by its extension when
 // they say nothing (unreadable or unknown content), else unknownAs.
 enum class InputKind { Mp4, Flv };
 
-InputKind detectInputKind(const QString &path, InputKind unknownAs);
+// path is 8-bit (file-system bytes; UTF-8 on Windows).
+InputKind detectInputKind(const std::string &path, InputKind unknownAs);

@@ -1,0 +1,81 @@
+#include "ConverterTab.h"
+
+#include "ConverterMessages.h"
+#include "CutFields.h"
+#include "MediaPath.h"
+#include "MusicConversion.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The FLV sound format code of AAC.
+const int aacFormat = 11;
+
+QString translated(const char *text) {
+    return QCoreApplication::translate("Tolvik", text);
+}
+
+} // namespace
+
+ConverterTab::ConverterTab(QWidget *window, InputKind kind, const Widgets &widgets,
+                           const AudioFields &audio)
+    : QObject(window), window_(window), kind_(kind), widgets_(widgets), audio_(audio) {
+    connect(widgets.open, &QPushButton::clicked, this, &ConverterTab::chooseFile);
+    connect(widgets.cut, &QCheckBox::clicked, widgets.cutGroup, &QWidget::setEnabled);
+    connect(widgets.convert, &QPushButton::clicked, this, &ConverterTab::convert);
+}
+
+void ConverterTab::chooseFile() {
+    open(kind_ == InputKind::Flv
+             ? QFileDialog::getOpenFileName(window_, translated("Open a FLV file"), QString(),
+                                            translated("Files (*.flv)"))
+             : QFileDialog::getOpenFileName(window_, translated("Open an MP4 file"), QString(),
+                                            translated("Files (*.mp4)")));
+}
+
+void ConverterTab::open(const QString &path) {
+    inputFile_ = path;
+    widgets_.convert->setEnabled(true);
+    if (kind_ == InputKind::Flv) {
+        widgets_.message->setText(translated("Select a FLV file containing AAC audio"));
+        showAudio();
+    } else {
+        widgets_.message->setText(translated("Ready to convert !"));
+        widgets_.file->setText(inputFile_);
+    }
+}
+
+void ConverterTab::showAudio() {
+    MusicConversion reader;
+    const ConversionResult result = reader.readFlvInfo(MediaPath::converterPath(inputFile_));
+    if (result != ConversionResult::Written) {
+        // The fields keep what they showed.
+        if (const QString failure = ConverterMessages::flvInfoFailure(result); !failure.isEmpty())
+            widgets_.message->setText(failure);
+        return;
+    }
+    const FlvAudioInfo &info = reader.flvInfo();
+    widgets_.file->setText(inputFile_);
+    audio_.soundFormat->setText(ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
+    if (info.soundFormat == aacFormat)
+        widgets_.message->setText(translated("Ready to convert"));
+    audio_.sampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
+    audio_.sampleRate->setText(ConverterMessages::flvSampleRate(info.sampleRate));
+}
+
+void ConverterTab::convert() {
+    const CutFields::Reading reading = widgets_.cutFields->read(widgets_.cut->isChecked());
+    if (reading.refusal != CutFields::Refusal::None) {
+        widgets_.message->setText(CutFields::refusalText(reading.refusal));
+        return;
+    }
+    MusicConversion conversion(kind_);
+    conversion.run(MediaPath::converterPath(inputFile_), reading.cut);
+    widgets_.message->setText(ConverterMessages::outcome(conversion));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The artist and title a file name "Artist - Title.ext" gives the music file's tags.
+struct ArtistTitle {
+    std::string artist;
+    std::string title;
+
+    // name is a UTF-8 file name or path whose extension has three characters. It is split
+    // at the first " - " or en dash, else at its one and only "-", which may not come
+    // first; a trailing "(n)" that makes a name unique belongs to no tag. Nothing for
+    // names of another form.
+    static std::optional<ArtistTitle> fromFileName(const std::string &name);
+};
