@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,10 +37,19 @@ void ConverterTab::chooseFile() {
              ? QFileDialog::getOpenFileName(window_, translated("Open a FLV file"), QString(),
                                             translated("Files (*.flv)"))
              : QFileDialog::getOpenFileName(window_, translated("Open an MP4 file"), QString(),
-                                            translated("Files (*.mp4)")));
+                                            translated("Files (*.mp4 *.m4v *.f4v)")));
 }
 
 void ConverterTab::open(const QString &path) {
+    // A cancelled dialog changes nothing.
+    if (path.isEmpty())
+        return;
+    // A file that cannot be read is never ready to convert.
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+        widgets_.message->setText(
+            ConverterMessages::result(ConversionResult::InputUnreadable, kind_));
+        return;
+    }
     inputFile_ = path;
     widgets_.convert->setEnabled(true);
     if (kind_ == InputKind::Flv) {

@@ -102,7 +102,7 @@ const TabNames mp4Tab = {
     "tab_4",
     "pBOpenMP4File",
     "Open an MP4 file",
-    "Files (*.mp4)",
+    "Files (*.mp4 *.m4v *.f4v)",
     "cbCutMP4Converter",
     "gbCutMP4Converter",
     {"ptStartMin_3", "ptStartSec_3", "ptStartMs_3", "ptStopMin_3", "ptStopSec_3", "ptStopMs_3"},
@@ -366,11 +366,26 @@ void ConverterTabsTest::mp4RefusedCut() {
 
 void ConverterTabsTest::mp4CancelledDialog() {
     makeWindow();
+    // Nothing chosen, and nothing that cannot be read, is ever ready to convert.
     openWith(mp4Tab, QString());
     QCOMPARE(child<QLineEdit>("leInputFileMP4Converter")->text(), QString());
+    QVERIFY(message(mp4Tab) != QStringLiteral("Ready to convert !"));
+    QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
+    // As "clipwren missing.mp4" asks.
+    window->openConverterFile(QDir::current().filePath("missing.mp4"));
+    QCOMPARE(message(mp4Tab), QStringLiteral("Unable to read input MP4 file !"));
+    QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
+
+    // Escape after a file was chosen keeps that file.
+    const QString input = place("long.mp4", "kept.mp4");
+    QVERIFY(!input.isEmpty());
+    openWith(mp4Tab, input);
+    QCOMPARE(child<QLineEdit>("leInputFileMP4Converter")->text(), input);
+    openWith(mp4Tab, QString());
+    QCOMPARE(child<QLineEdit>("leInputFileMP4Converter")->text(), input);
     QCOMPARE(message(mp4Tab), QStringLiteral("Ready to convert !"));
     click(mp4Tab.convertButton);
-    QCOMPARE(message(mp4Tab), QStringLiteral("Unable to read input MP4 file !"));
+    QCOMPARE(message(mp4Tab), QStringLiteral("Conversion successful !"));
     // Nothing written where the program started: its settings live elsewhere.
     QCOMPARE(filesIn(QDir::currentPath()), QStringList());
 }

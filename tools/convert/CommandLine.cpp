@@ -11,6 +11,9 @@ bool CommandLine::parse(const std::vector<std::string> &arguments) {
         } else if (argument == "--help" || argument == "-h") {
             mode_ = Mode::Help;
             return true;
+        } else if (argument == "--version") {
+            mode_ = Mode::Version;
+            return true;
         } else if (argument == "--info") {
             mode_ = Mode::Info;
         } else if (argument == "--cut" || argument.rfind("--cut=", 0) == 0) {
@@ -49,9 +52,10 @@ bool CommandLine::fail(const std::string &error) {
 }
 
 const char *CommandLine::usage() {
+    // Further forms after "or:", where manual page writers look for them.
     return "Usage: clipwren-convert [--cut START-STOP] FILE...\n"
-           "       clipwren-convert --info FILE.flv\n"
-           "       clipwren-convert --help\n";
+           "  or:  clipwren-convert --info FILE.flv\n"
+           "  or:  clipwren-convert --help | --version\n";
 }
 
 std::string CommandLine::help() {
@@ -73,6 +77,7 @@ std::string CommandLine::help() {
             "                    START, or a cut without audio, converts nothing.\n"
             "  --info FILE.flv   print the audio format of an FLV file.\n"
             "  --help            print this text.\n"
+            "  --version         print the program's version.\n"
             "\n"
             "Prints one line per FILE: the music file written (or the FILE itself\n"
             "when nothing was written), a tab, and the converter's message.\n"

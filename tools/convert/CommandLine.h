@@ -8,7 +8,7 @@
 // The arguments of clipwren-convert.
 class CommandLine {
 public:
-    enum class Mode { Convert, Info, Help };
+    enum class Mode { Convert, Info, Help, Version };
 
     // arguments without the program name. False, with error() set, on a usage error.
     bool parse(const std::vector<std::string> &arguments);

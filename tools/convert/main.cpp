@@ -41,6 +41,9 @@ int main(int argc, char *argv[]) {
     case CommandLine::Mode::Help:
         std::fputs(CommandLine::help().c_str(), stdout);
         return 0;
+    case CommandLine::Mode::Version:
+        std::fputs("clipwren-convert " CLIPWREN_VERSION "\n", stdout);
+        return 0;
     case CommandLine::Mode::Info:
         return printFlvInfo(commandLine.files().front());
     case CommandLine::Mode::Convert:

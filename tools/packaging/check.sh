@@ -47,7 +47,7 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 desktop=$root/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
-for type in video/mp4 video/x-flv; do
+for type in video/mp4 video/x-flv video/x-m4v video/x-f4v; do
     grep -q "^MimeType=.*$type;" "$desktop" || fail "the desktop entry does not open $type"
 done
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" \
@@ -58,6 +58,9 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" \
 # The manual page follows the converter's own --help.
 man=$(gzip -dc "$root/usr/share/man/man1/clipwren-convert.1.gz")
 echo "$man" | grep -q '^\.SH NAME' || fail "the manual page has no NAME section"
+# Every usage line in SYNOPSIS, none run together under DESCRIPTION.
+echo "$man" | sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p' | grep -q -- '--info' ||
+    fail "the manual page's SYNOPSIS lacks the --info form"
 "$root/usr/bin/clipwren-convert" --help | grep -q -- '--cut' || fail "clipwren-convert --help"
 echo "$man" | grep -q -- '--cut' || fail "the manual page lacks --cut"
 
