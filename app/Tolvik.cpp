@@ -184,8 +184,8 @@ void Tolvik::openFlvFile(const QString &path) {
         const FlvAudioInfo &info = flvReader->info();
         ui->leFile->setText(inputFile);
         ui->leSoundformat->setText(
-            ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
-        if (info.soundFormat == 11)
+            ConverterMessages::flvSoundFormat(info.channelConfiguration, info.soundFormat));
+        if (info.soundFormat == FlvSoundFormat::Aac)
             ui->lbInfo->setText(tr("Ready to convert"));
         ui->leSampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
         ui->leSampleRate->setText(ConverterMessages::flvSampleRate(info.sampleRate));

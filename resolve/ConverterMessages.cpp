@@ -11,7 +11,8 @@ QString translated(const char *text) {
 
 } // namespace
 
-QString ConverterMessages::result(ConversionResult result, InputKind kind) {
+QString ConverterMessages::result(ConversionResult result, InputKind kind,
+                                  const ConversionDetail &detail) {
     const bool flv = kind == InputKind::Flv;
     switch (result) {
     case ConversionResult::NotRun:
@@ -36,6 +37,26 @@ QString ConverterMessages::result(ConversionResult result, InputKind kind) {
         return translated(QT_TRANSLATE_NOOP("Tolvik", "The cut's stop is not after its start !"));
     case ConversionResult::EmptyCut:
         return translated(QT_TRANSLATE_NOOP("Tolvik", "The cut holds no audio !"));
+    case ConversionResult::CutShort:
+        return translated(QT_TRANSLATE_NOOP(
+                              "Tolvik", "The file is cut short: only %1 of %2 bytes are there !"))
+            .arg(detail.bytesPresent)
+            .arg(detail.bytesAnnounced);
+    case ConversionResult::PartialCutShort:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "Partial conversion: the file is cut short, "
+                                                      "only its first %1 s of audio are there !"))
+            .arg(double(detail.stoppedAtMs) / 1000, 0, 'f', 3);
+    case ConversionResult::PartialFormatChange:
+        return translated(QT_TRANSLATE_NOOP("Tolvik",
+                                            "Partial conversion: the audio format changes at %1 s, "
+                                            "only the part before it was converted !"))
+            .arg(double(detail.stoppedAtMs) / 1000, 0, 'f', 3);
+    case ConversionResult::NoFlvAudio:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "No audio in this FLV file !"));
+    case ConversionResult::Encrypted:
+        return translated(QT_TRANSLATE_NOOP("Tolvik", "The audio of this MP4 file is encrypted !"));
+    case ConversionResult::Ready:
+        break;
     }
     return translated(QT_TRANSLATE_NOOP("Tolvik", "Error !"));
 }
@@ -48,7 +69,7 @@ QString ConverterMessages::flvInfoFailure(ConversionResult result) {
     return QString();
 }
 
-QString ConverterMessages::flvSoundFormat(bool stereo, int formatCode) {
+QString ConverterMessages::flvSoundFormat(unsigned channelConfiguration, FlvSoundFormat format) {
     static const std::array<const char *, 15> formats{
         " Unknown format",
         " Linear PCM,platform endian",
@@ -66,9 +87,13 @@ QString ConverterMessages::flvSoundFormat(bool stereo, int formatCode) {
         " MP3 8kHz",
         " Device-specific sound",
     };
-    const bool known = formatCode > 0 && formatCode < int(formats.size());
-    return QLatin1String(stereo ? "Stereo" : "Mono") +
-           QLatin1String(formats[known ? formatCode : 0]);
+    // AAC channel configurations 1 to 7; the rest are given elsewhere in the stream.
+    static const std::array<const char *, 8> layouts{"Stereo", "Mono", "Stereo", "3.0",
+                                                     "4.0",    "5.0",  "5.1",    "7.1"};
+    const size_t code = size_t(format);
+    const size_t layout = channelConfiguration < layouts.size() ? channelConfiguration : 0;
+    return QLatin1String(layouts[layout]) +
+           QLatin1String(formats[code < formats.size() ? code : 0]);
 }
 
 QString ConverterMessages::flvSampleSize(int bits) {

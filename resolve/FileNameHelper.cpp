@@ -114,12 +114,13 @@ QString FileNameHelper::streamFile(const QString &folder, const QString &title,
     return path;
 }
 
-void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &title) const {
+FileNameHelper::NameSplit FileNameHelper::splitArtistTitle(QString name, QString &artist,
+                                                           QString &title) const {
     name = name.mid(MediaPath::fileNameStart(name));
 
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot + 4 != name.size())
-        return;
+        return NameSplit::None;
     QString stem = name.left(dot);
     // The "(n)" that makes a file name unique belongs to no tag.
     static const QRegularExpression counter(QStringLiteral("(?<=\\S)\\(\\d+\\)$"));
@@ -130,20 +131,21 @@ void FileNameHelper::splitArtistTitle(QString name, QString &artist, QString &ti
     const QRegularExpressionMatch separator =
         QRegularExpression(QStringLiteral(" - | ?\u2013 ?")).match(stem);
     if (separator.hasMatch()) {
-        if (separator.capturedStart() > 0) {
-            artist = stem.left(separator.capturedStart());
-            title = stem.mid(separator.capturedEnd());
-        }
-        return;
+        if (separator.capturedStart() == 0)
+            return NameSplit::None;
+        artist = stem.left(separator.capturedStart());
+        title = stem.mid(separator.capturedEnd());
+        return NameSplit::Spaced;
     }
 
     // Otherwise a single dash, with at most one space on each side.
     const qsizetype dash = stem.indexOf(QLatin1Char('-'));
     if (dash <= 0 || dash != stem.lastIndexOf(QLatin1Char('-')))
-        return;
+        return NameSplit::None;
     const qsizetype artistEnd = stem.at(dash - 1) == QLatin1Char(' ') ? dash - 1 : dash;
     const qsizetype titleStart =
         qMin(stem.size(), stem.mid(dash + 1).startsWith(QLatin1Char(' ')) ? dash + 2 : dash + 1);
     artist = stem.left(artistEnd);
     title = stem.mid(titleStart);
+    return NameSplit::SingleHyphen;
 }

@@ -26,5 +26,7 @@ public:
     // Reads "Artist - Title.ext" (a three-letter extension): split at the first " - "
     // or en dash, else at the one and only "-". A trailing "(n)" that makes a name
     // unique is dropped. The outputs are left alone when the name has another form.
-    void splitArtistTitle(QString name, QString &artist, QString &title) const;
+    // Tells which separator split the name.
+    enum class NameSplit { None, Spaced, SingleHyphen };
+    NameSplit splitArtistTitle(QString name, QString &artist, QString &title) const;
 };

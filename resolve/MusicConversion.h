@@ -2,6 +2,7 @@
 
 #include "ConversionResult.h"
 #include "InputKind.h"
+#include "MusicTags.h"
 
 #include <QString>
 #include <cstdint>
@@ -17,22 +18,20 @@ public:
         uint32_t start;
         uint32_t end;
     };
-    struct Tags {
-        QString title;
-        QString artist;
-    };
 
     // expected: which converter reads a file whose content and name do not tell, and so
     // which messages a missing or unknown file gets.
     explicit MusicConversion(InputKind expected = InputKind::Mp4) : kind_(expected) {}
 
-    // Which converter reads the file is told by its content. Without tags given, they
-    // come from a file name "Artist - Title.ext", else from the input's own items.
+    // Which converter reads the file is told by its content. The items given (UTF-8) win;
+    // the input's own fill the rest; without a title and an artist from either, they come
+    // from a file name "Artist - Title.ext".
     ConversionResult run(const QString &inputPath, const std::optional<Cut> &cut,
-                         const std::optional<Tags> &tags = std::nullopt);
+                         const MusicTags &given = {});
 
     ConversionResult result() const { return result_; }
     bool succeeded() const { return result_ == ConversionResult::Written; }
+    const ConversionDetail &detail() const { return detail_; }
     InputKind kind() const { return kind_; }
     // The music file written; empty when none was.
     const QString &outputPath() const { return outputPath_; }
@@ -41,6 +40,7 @@ public:
 
 private:
     ConversionResult result_ = ConversionResult::NotRun;
+    ConversionDetail detail_;
     InputKind kind_ = InputKind::Mp4;
     QString outputPath_;
 };

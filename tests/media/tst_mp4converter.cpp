@@ -124,7 +124,7 @@ QByteArray convertBytes(const QByteArray &input, quint32 cutStart, quint32 cutEn
     MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
     MemorySink sink;
     Mp4Converter converter;
-    converter.convert(source, sink, cutStart, cutEnd, cut, "Title", "Artist");
+    converter.convert(source, sink, cutStart, cutEnd, cut, MusicTags::titled("Title", "Artist"));
     *result = converter.result();
     return QByteArray(reinterpret_cast<const char *>(sink.bytes().data()),
                       qsizetype(sink.bytes().size()));
@@ -259,23 +259,24 @@ void TestMp4Converter::cutArithmetic_data() {
 
     const Words tens{1, 10};
     const Words whole{2, 1, 10, 1, 10, 10, 1};
+    // The sample before the one the start falls in is kept for the decoder.
     QTest::newRow("no cut") << tens << false << 0u << 0u << false << 1 << 100 << whole;
-    QTest::newRow("1 s to 2 s") << tens << false << 100u << 200u << true << 44 << 87
-                                << Words{3, 1, 7, 1, 2, 10, 1, 5, 7, 1};
+    QTest::newRow("1 s to 2 s") << tens << false << 100u << 200u << true << 43 << 87
+                                << Words{3, 1, 8, 1, 2, 10, 1, 5, 7, 1};
     QTest::newRow("0 s to 2 s") << tens << false << 0u << 200u << true << 1 << 87
                                 << Words{2, 1, 10, 1, 9, 7, 1};
-    QTest::newRow("1 s to 5 s") << tens << false << 100u << 500u << true << 44 << 100
-                                << Words{3, 1, 7, 1, 2, 10, 1, 6, 10, 1};
+    QTest::newRow("1 s to 5 s") << tens << false << 100u << 500u << true << 43 << 100
+                                << Words{3, 1, 8, 1, 2, 10, 1, 6, 10, 1};
     QTest::newRow("cut flag off") << tens << false << 100u << 200u << false << 1 << 100 << whole;
     QTest::newRow("1.00 s to 1.07 s")
-        << tens << false << 100u << 107u << true << 44 << 47 << Words{1, 1, 4, 1};
+        << tens << false << 100u << 107u << true << 43 << 47 << Words{1, 1, 5, 1};
     QTest::newRow("one size for all")
-        << tens << true << 100u << 200u << true << 44 << 87 << Words{3, 1, 7, 1, 2, 10, 1, 5, 7, 1};
+        << tens << true << 100u << 200u << true << 43 << 87 << Words{3, 1, 8, 1, 2, 10, 1, 5, 7, 1};
     // The source's next run starts at the second output chunk: one entry for it, not two.
     QTest::newRow("run at second chunk") << Words{1, 10, 6, 5} << false << 100u << 200u << true
-                                         << 44 << 87 << Words{3, 1, 7, 1, 2, 5, 1, 9, 2, 1};
-    QTest::newRow("two output chunks") << Words{1, 10, 6, 5} << false << 100u << 121u << true << 44
-                                       << 53 << Words{2, 1, 7, 1, 2, 3, 1};
+                                         << 43 << 87 << Words{3, 1, 8, 1, 2, 5, 1, 9, 2, 1};
+    QTest::newRow("two output chunks") << Words{1, 10, 6, 5} << false << 100u << 121u << true << 43
+                                       << 53 << Words{2, 1, 8, 1, 2, 3, 1};
 }
 
 void TestMp4Converter::cutArithmetic() {
@@ -299,7 +300,16 @@ void TestMp4Converter::cutArithmetic() {
     QCOMPARE(BoxView::entries(view.box(stbl + "stsc")), stsc);
     QCOMPARE(BoxView::entries(view.box(stbl + "stsz")), Words{kept} + Words(kept, 300));
     QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 20), 44100u);
-    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), kept * 1024);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 24), kept * 1024);
+    // An edit list plays the cut from its exact sample for exactly its length.
+    const quint32 from = cutStart * 441;
+    const quint32 played = cut ? qMin(cutEnd * 441, 102400u) - from : kept * 1024;
+    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), played);
+    const QByteArray elst = view.box("moov/trak/edts/elst");
+    if (cut)
+        QCOMPARE(BoxView::entries(elst), (Words{1, played, from - (first - 1) * 1024, 0x10000}));
+    else
+        QVERIFY(elst.isEmpty());
     QCOMPARE(view.box(stbl + "stsd"), BoxView(fixture.file).box(stbl + "stsd"));
 
     const QByteArray media = fixture.samples.mid(first - 1, last - first + 1).join();
@@ -374,7 +384,8 @@ void TestMp4Converter::realFiles() {
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(output).constData(), quint32(qRound(start * 100)),
-                      cut ? quint32(qRound(stop * 100)) : 0, cut, title.constData(), "The Band");
+                      cut ? quint32(qRound(stop * 100)) : 0, cut,
+                      MusicTags::titled(title.toStdString(), "The Band"));
     QCOMPARE(converter.result(), R::Written);
     QCOMPARE(QString::fromLocal8Bit(converter.outputPath()), output);
 
@@ -391,11 +402,25 @@ void TestMp4Converter::realFiles() {
 
     const QString packets = FfmpegTools::checkKept(path(input), stream, output, start, stop);
     QVERIFY2(packets.isEmpty(), qPrintable(packets));
-    // The duration claimed is that of the audio, in the source track's own units.
-    qint64 duration = 0;
-    for (const Packet &packet : FfmpegTools::audioPackets(output))
-        duration += packet.duration;
-    QCOMPARE(audio["duration_ts"].toVariant().toLongLong(), duration);
+    // A whole conversion decodes to what the source decodes to. A cut plays from its exact
+    // sample; this ffmpeg does not trim the end of the last frame by the edit list.
+    if (!cut) {
+        QCOMPARE(FfmpegTools::decodedSamples(output),
+                 FfmpegTools::decodedSamples(path(input), stream));
+    } else {
+        qint64 shownFrom = 0;
+        int audioStreams = 0;
+        for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
+            if (value["codec_type"].toString() == "audio" && audioStreams++ == stream)
+                shownFrom = qRound64(value["start_time"].toString().toDouble() * rate);
+        const qint64 from = qMax(qRound64(start * rate), shownFrom);
+        const qint64 length = qMin(qRound64(stop * rate),
+                                   shownFrom + FfmpegTools::decodedSamples(path(input), stream)) -
+                              from;
+        const qint64 decoded = FfmpegTools::decodedSamples(output);
+        QVERIFY2(decoded >= length && decoded < length + 1024,
+                 qPrintable(QString("decodes to %1 samples, not %2").arg(decoded).arg(length)));
+    }
     for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
         if (value["codec_name"].toString() == "aac")
             QCOMPARE(audio["time_base"].toString(), value["time_base"].toString());
@@ -416,8 +441,7 @@ void TestMp4Converter::refusals_data() {
     QTest::newRow("fragments, after the end")
         << "empty_moov.mp4" << 1100u << 1200u << true << R::EmptyCut;
     QTest::newRow("not an MP4 file") << "notes.mp4" << 0u << 0u << false << R::NotThisFormat;
-    QTest::newRow("cut short before its index")
-        << "half.mp4" << 0u << 0u << false << R::DamagedIndex;
+    QTest::newRow("cut short before its index") << "half.mp4" << 0u << 0u << false << R::CutShort;
     QTest::newRow("missing") << "absent.mp4" << 0u << 0u << false << R::InputUnreadable;
 }
 
@@ -431,7 +455,7 @@ void TestMp4Converter::refusals() {
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(folder.filePath("out.m4a")).constData(), cutStart, cutEnd,
-                      cut, "", "");
+                      cut, {});
     QCOMPARE(converter.result(), result);
     QVERIFY(converter.outputPath().empty());
     QVERIFY(QDir(folder.path()).isEmpty());
@@ -442,7 +466,7 @@ void TestMp4Converter::keepsTheInputsTags() {
     const QString output = path("tagged.m4a");
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path("tagged.mp4")).constData(),
-                      QFile::encodeName(output).constData(), 0, 0, false, "", "");
+                      QFile::encodeName(output).constData(), 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString("Own Title"));
@@ -473,7 +497,7 @@ void TestMp4Converter::beyondFourGigabytes() {
     LargeFile input(moov);
     MemorySink sink;
     Mp4Converter converter;
-    converter.convert(input, sink, 0, 0, false, "", "");
+    converter.convert(input, sink, 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QByteArray out(reinterpret_cast<const char *>(sink.bytes().data()),
                          qsizetype(sink.bytes().size()));
@@ -494,7 +518,7 @@ void TestMp4Converter::readsOnlyIndexAndAudio() {
                           size_t(input.size()));
     MemorySink sink;
     Mp4Converter converter;
-    converter.convert(source, sink, 0, 0, false, "", "");
+    converter.convert(source, sink, 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const qsizetype moov = BoxView(input).box("moov").size();
     qint64 audio = 0;
@@ -508,19 +532,18 @@ void TestMp4Converter::readsOnlyIndexAndAudio() {
 void TestMp4Converter::openFailures() {
     Mp4Converter missingInput;
     missingInput.convert(QFile::encodeName(path("absent.mp4")).constData(),
-                         QFile::encodeName(path("absent.m4a")).constData(), 0, 0, false, "", "");
+                         QFile::encodeName(path("absent.m4a")).constData(), 0, 0, false, {});
     QCOMPARE(missingInput.result(), R::InputUnreadable);
     QVERIFY(!QFile::exists(path("absent.m4a")));
 
     Mp4Converter folderInput;
     folderInput.convert(QFile::encodeName(dir_.path()).constData(),
-                        QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, "", "");
+                        QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, {});
     QCOMPARE(folderInput.result(), R::InputUnreadable);
 
     Mp4Converter noFolder;
     noFolder.convert(QFile::encodeName(path("audio.mp4")).constData(),
-                     QFile::encodeName(path("no/such/folder/x.m4a")).constData(), 0, 0, false, "",
-                     "");
+                     QFile::encodeName(path("no/such/folder/x.m4a")).constData(), 0, 0, false, {});
     QCOMPARE(noFolder.result(), R::OutputUnwritable);
     QVERIFY(noFolder.outputPath().empty());
 }
@@ -538,7 +561,7 @@ void TestMp4Converter::nextFreeNameOnDisk() {
     }
     Mp4Converter converter;
     converter.convert(QFile::encodeName(input).constData(), QFile::encodeName(song).constData(), 0,
-                      0, false, "", "");
+                      0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QString written = path("M\u00FAsica \u65E5\u672C(2).m4a");
     QCOMPARE(QFile::decodeName(converter.outputPath().c_str()), written);
@@ -606,9 +629,10 @@ void TestMp4Converter::brokenInputs() {
         ConversionResult result = R::NotRun;
         const QByteArray out = convertBytes(bytes, 50, 150, true, &result);
         QVERIFY2(result == R::Written || result == R::NoAac || result == R::NotThisFormat ||
-                     result == R::DamagedIndex || result == R::EmptyCut,
+                     result == R::DamagedIndex || result == R::EmptyCut || result == R::CutShort ||
+                     result == R::PartialCutShort,
                  qPrintable(QString::number(int(result))));
-        QCOMPARE(out.isEmpty(), result != R::Written);
+        QCOMPARE(out.isEmpty(), !writesMusicFile(result));
     }
 }
 
@@ -625,8 +649,8 @@ void TestMp4Converter::brokenInputLeavesNoFile() {
         Mp4Converter converter;
         converter.convert(QFile::encodeName(input.fileName()).constData(),
                           QFile::encodeName(folder.filePath("broken.m4a")).constData(), 0, 0, false,
-                          "", "");
-        QVERIFY(converter.result() == R::DamagedIndex || converter.result() == R::NotThisFormat);
+                          {});
+        QVERIFY(converter.result() == R::CutShort || converter.result() == R::NotThisFormat);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"broken.mp4"});
     }
 }

@@ -365,12 +365,14 @@ void TestReadAhead::convertersFromColdFile() {
         const QByteArray output = QFile::encodeName(path(input + ".m4a"));
         if (input.endsWith(".mp4")) {
             Mp4Converter converter;
-            converter.convert(inputPath, output, cutStart, cutEnd, cut, "Title", "Artist");
+            converter.convert(inputPath, output, cutStart, cutEnd, cut,
+                              MusicTags::titled("Title", "Artist"));
             QCOMPARE(converter.result(), ConversionResult::Written);
             written.append(QFile::decodeName(converter.outputPath().c_str()));
         } else {
             FlvConverter converter;
-            converter.convert(inputPath, output, cutStart, cutEnd, cut, "Title", "Artist");
+            converter.convert(inputPath, output, cutStart, cutEnd, cut,
+                              MusicTags::titled("Title", "Artist"));
             QCOMPARE(converter.result(), ConversionResult::Written);
             written.append(QFile::decodeName(converter.outputPath().c_str()));
         }

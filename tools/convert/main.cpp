@@ -24,8 +24,9 @@ int printFlvInfo(const QString &path) {
     }
     const FlvAudioInfo &info = reader.info();
     writeLine("File: " + bytes);
-    writeLine("Sound format: " +
-              ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat).toUtf8());
+    writeLine(
+        "Sound format: " +
+        ConverterMessages::flvSoundFormat(info.channelConfiguration, info.soundFormat).toUtf8());
     writeLine("Sample size: " + ConverterMessages::flvSampleSize(info.sampleBits).toUtf8());
     writeLine("Sample rate: " + ConverterMessages::flvSampleRate(info.sampleRate).toUtf8());
     return 0;
@@ -59,7 +60,9 @@ int main(int argc, char *argv[]) {
     for (const QString &file : commandLine.files()) {
         MusicConversion conversion;
         conversion.run(file, cut);
-        const QString &reported = conversion.succeeded() ? conversion.outputPath() : file;
+        // A partial conversion names the file it wrote, and fails all the same.
+        const QString &reported =
+            conversion.outputPath().isEmpty() ? file : conversion.outputPath();
         writeLine(MediaPath::converterBytes(reported) + '\t' + conversion.message().toUtf8());
         if (!conversion.succeeded())
             status = 1;
