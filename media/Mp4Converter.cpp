@@ -1,5 +1,6 @@
 #include "Mp4Converter.h"
 
+#include "AacConfig.h"
 #include "ConversionSteps.h"
 #include "Mp4AudioTrack.h"
 #include "Mp4Cut.h"
@@ -89,9 +90,13 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
     samples.erase(samples.begin() + ptrdiff_t(span.last) + 1, samples.end());
     samples.erase(samples.begin(), samples.begin() + ptrdiff_t(span.first));
     samples.front().chunkStart = true;
+    table.timescale = track.timescale();
     table.skip = span.skip;
     table.length = span.length;
-    table.timescale = track.timescale();
+    // An edit list is sample-exact only in a timescale of samples; in any other, whole
+    // frames play.
+    if (!AacConfig::isSampleRate(table.timescale))
+        table.playAll();
     table.description = track.description();
     if (!MusicFileWriter::write(table,
                                 MusicTags::choose(request.given, track.tags(), request.fromName),

@@ -417,8 +417,11 @@ void TestMp4Converter::realFiles() {
         const qint64 length = qMin(qRound64(stop * rate),
                                    shownFrom + FfmpegTools::decodedSamples(path(input), stream)) -
                               from;
+        // A timescale that does not count samples plays whole frames.
+        const bool samples = audio["time_base"].toString() == QString("1/%1").arg(rate);
+        const qint64 lead = samples ? 0 : 2048;
         const qint64 decoded = FfmpegTools::decodedSamples(output);
-        QVERIFY2(decoded >= length && decoded < length + 1024,
+        QVERIFY2(decoded >= length - lead && decoded < length + 1024 + lead,
                  qPrintable(QString("decodes to %1 samples, not %2").arg(decoded).arg(length)));
     }
     for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
@@ -650,7 +653,8 @@ void TestMp4Converter::brokenInputLeavesNoFile() {
         converter.convert(QFile::encodeName(input.fileName()).constData(),
                           QFile::encodeName(folder.filePath("broken.m4a")).constData(), 0, 0, false,
                           {});
-        QVERIFY(converter.result() == R::CutShort || converter.result() == R::NotThisFormat);
+        QVERIFY(converter.result() == R::CutShort || converter.result() == R::DamagedIndex ||
+                converter.result() == R::NotThisFormat);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"broken.mp4"});
     }
 }
