@@ -81,14 +81,19 @@ QList<Packet> FfmpegTools::audioPackets(const QString &path, int stream, bool ed
     return packets;
 }
 
-qint64 FfmpegTools::decodedSamples(const QString &path, int stream) {
+QByteArray FfmpegTools::decoded(const QString &path, int stream) {
     QByteArray out;
     if (!run("ffmpeg",
              {"-v", "error", "-i", path, "-map", QString("0:a:%1").arg(stream), "-ac", "1", "-f",
               "s16le", "-"},
              out))
-        return -1;
-    return out.size() / 2;
+        return QByteArray();
+    return out;
+}
+
+qint64 FfmpegTools::decodedSamples(const QString &path, int stream) {
+    const QByteArray out = decoded(path, stream);
+    return out.isEmpty() ? -1 : out.size() / 2;
 }
 
 qint64 FfmpegTools::decodedSamplesWithGstreamer(const QString &path) {

@@ -37,6 +37,8 @@ public:
     // The samples per channel ffmpeg decodes from an audio stream, edit list applied; -1
     // when it cannot.
     static qint64 decodedSamples(const QString &path, int stream = 0);
+    // Those samples, mixed to one channel, as 16-bit little-endian values.
+    static QByteArray decoded(const QString &path, int stream = 0);
     // The same decoded by GStreamer (decodebin, which also applies edit lists).
     static qint64 decodedSamplesWithGstreamer(const QString &path);
     // ffprobe's streams and format as JSON; an empty object when it cannot read the file.

@@ -38,7 +38,9 @@ struct Fixture {
     QList<QByteArray> samples;
 };
 
-Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly = nullptr) {
+// edts goes into the track after its header; timescale is the track's, with its AAC entry.
+Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly = nullptr,
+                     const QByteArray &edts = {}, quint32 timescale = 44100) {
     Fixture fixture;
     for (int i = 1; i <= 100; ++i)
         fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
@@ -60,7 +62,9 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
     for (int i = 0; i < runs.size(); i += 2)
         stsc << runs[i] << runs[i + 1] << 1;
     Words stsz = constantSizes ? Words{300, 100} : Words{0, 100} + Words(100, 300);
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = timescale == 48000
+                                          ? MusicFileWriter::aacDescription(0x11, 0x90)
+                                          : MusicFileWriter::aacDescription(0x12, 0x10);
     QList<QByteArray> tables = {
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())),
         fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc), fullBox("stsz", stsz),
@@ -71,12 +75,73 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
     }
     const QByteArray stbl = tables.join();
     const QByteArray hdlr = fullBox("hdlr", {0, 0x736f756e, 0, 0, 0});
-    const QByteArray mdhd = fullBox("mdhd", {0, 0, 44100, 102400, 0});
+    const QByteArray mdhd = fullBox("mdhd", {0, 0, timescale, 102400, 0});
     const QByteArray moov =
         box("moov", fullBox("mvhd", Words{0, 0, 1000, 2322} + Words(21, 0)) +
-                        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) +
+                        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) + edts +
                                         box("mdia", mdhd + hdlr + box("minf", box("stbl", stbl)))));
     fixture.file = ftyp + box("mdat", fixture.samples.join()) + moov;
+    return fixture;
+}
+
+QByteArray editList(int version, quint64 duration, qint64 mediaTime) {
+    QByteArray content = QByteArray(1, char(version)) + QByteArray(3, '\0') + be32(1);
+    if (version == 1)
+        content += be32(quint32(duration >> 32)) + be32(quint32(duration)) +
+                   be32(quint32(quint64(mediaTime) >> 32)) + be32(quint32(mediaTime));
+    else
+        content += be32(quint32(duration)) + be32(quint32(mediaTime));
+    return box("edts", box("elst", content + be32(0x10000)));
+}
+
+// Two tracks in movie fragments, video (track 1) and AAC audio (track 2): one fragment whose
+// video run comes first. audioBase: 0 for a track fragment without a base (its data follows
+// the video's), else an explicit base pointing at a second mdat that holds the audio.
+struct FragmentFixture {
+    QByteArray file;
+    QByteArray audio;
+};
+
+FragmentFixture twoTrackFragments(bool explicitBase) {
+    FragmentFixture fixture;
+    QByteArray video(1000, 'v');
+    for (int i = 0; i < 3; ++i)
+        fixture.audio += be32(quint32(0xA0 + i)) + QByteArray(296, char(0xA0 + i));
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const QByteArray emptyTables =
+        QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
+        fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
+        fullBox("stco", {0});
+    const auto trak = [&](quint32 id, quint32 handler) {
+        return box("trak", fullBox("tkhd", Words{0, 0, id} + Words(20, 0)) +
+                               box("mdia", fullBox("mdhd", {0, 0, 44100, 0, 0}) +
+                                               fullBox("hdlr", {0, handler, 0, 0, 0}) +
+                                               box("minf", box("stbl", emptyTables))));
+    };
+    const QByteArray moov = box("moov", fullBox("mvhd", Words{0, 0, 1000, 0} + Words(21, 0)) +
+                                            trak(1, 0x76696465) + trak(2, 0x736f756e) +
+                                            box("mvex", fullBox("trex", {1, 1, 1024, 500, 0}) +
+                                                            fullBox("trex", {2, 1, 1024, 300, 0})));
+    const QByteArray ftyp = box("ftyp", "isom\0\0\0\0isom" + QByteArray());
+    const auto moofWith = [&](quint32 videoOffset, quint64 audioAt) {
+        const QByteArray audioHeader =
+            explicitBase ? box("tfhd", be32(1) + be32(2) + be32(quint32(audioAt >> 32)) +
+                                           be32(quint32(audioAt)))
+                         : fullBox("tfhd", {2});
+        return box("moof",
+                   fullBox("mfhd", {1}) +
+                       box("traf", fullBox("tfhd", {1}) +
+                                       box("trun", be32(0x000001) + be32(2) + be32(videoOffset))) +
+                       box("traf", audioHeader + box("trun", be32(0) + be32(3))));
+    };
+    // Sizes do not depend on the offsets: build once to measure, then for real.
+    const qsizetype moofSize = moofWith(0, 0).size();
+    const qsizetype moofAt = ftyp.size() + moov.size();
+    const QByteArray first = explicitBase ? video + QByteArray(900, 'x') : video + fixture.audio;
+    const quint64 secondAt = quint64(moofAt + moofSize + 8 + first.size() + 8);
+    fixture.file = ftyp + moov + moofWith(quint32(moofSize + 8), secondAt) + box("mdat", first);
+    if (explicitBase)
+        fixture.file += box("mdat", fixture.audio);
     return fixture;
 }
 
@@ -154,6 +219,11 @@ private slots:
     void brokenInputLeavesNoFile();
     void headOnlyTable_data();
     void headOnlyTable();
+    void fragmentBaseOffsets_data();
+    void fragmentBaseOffsets();
+    void editLists_data();
+    void editLists();
+    void sampleExactCut();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -200,6 +270,10 @@ void TestMp4Converter::initTestCase() {
         noise("r=96000", {"-ac", "2", path("r96.mp4")}),
         noise("r=88200", {"-ac", "2", path("r88.mp4")}),
         noise("d=10:r=22050", {path("ten.mp4")}),
+        // Tones, not noise: the decoder fills noise bands with its own random numbers.
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=12", "-f", "lavfi", "-i",
+         "sine=frequency=1250:duration=12", "-filter_complex", "amerge", "-c:a", "aac",
+         path("twelve.mp4")},
         {"-itsoffset", "2", "-f", "lavfi", "-i", "anoisesrc=d=6:a=0.3", "-c:a", "aac",
          path("delayed.mp4")},
         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=10", "-f", "lavfi", "-i",
@@ -672,6 +746,95 @@ void TestMp4Converter::headOnlyTable() {
     ConversionResult result = R::NotRun;
     convertBytes(exampleTrack({1, 10}, false, qPrintable(table)).file, 0, 0, false, &result);
     QCOMPARE(result, R::DamagedIndex);
+}
+
+void TestMp4Converter::fragmentBaseOffsets_data() {
+    QTest::addColumn<bool>("explicitBase");
+    // Neither a base nor default-base-is-moof: the audio follows the video's data.
+    QTest::newRow("after the previous track's data") << false;
+    QTest::newRow("explicit base in a later mdat") << true;
+}
+
+void TestMp4Converter::fragmentBaseOffsets() {
+    QFETCH(bool, explicitBase);
+    const FragmentFixture fixture = twoTrackFragments(explicitBase);
+    ConversionResult result = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, 0, 0, false, &result);
+    QCOMPARE(result, R::Written);
+    const qsizetype mdat = BoxView(out).offset("mdat");
+    QCOMPARE(out.mid(mdat + 8, fixture.audio.size() + 1), fixture.audio + out.mid(mdat + 908, 1));
+    QCOMPARE(BoxView::u32(out, mdat), quint32(fixture.audio.size() + 8));
+}
+
+void TestMp4Converter::editLists_data() {
+    QTest::addColumn<QByteArray>("edts");
+    QTest::addColumn<quint32>("timescale");
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<Words>("elst"); // empty: none written
+    // The movie's timescale is 1000: the edit shows 1 s of the 2.3 s stored, after the
+    // encoder's lead-in of 1024 samples.
+    const Words shown{1, 44100, 1024, 0x10000};
+    QTest::newRow("version 0, whole")
+        << editList(0, 1000, 1024) << 44100u << 0u << 0u << 45 << shown;
+    QTest::newRow("version 1, whole")
+        << editList(1, 1000, 1024) << 44100u << 0u << 0u << 45 << shown;
+    // A cut past the shown end stops there.
+    QTest::newRow("cut past the shown end") << editList(0, 1000, 1024) << 44100u << 50u << 150u
+                                            << 24 << Words{1, 22050, 23074 - 21 * 1024, 0x10000};
+    QTest::newRow("version 1, cut past the shown end")
+        << editList(1, 1000, 1024) << 44100u << 50u << 150u << 24
+        << Words{1, 22050, 23074 - 21 * 1024, 0x10000};
+    // 1.60 s at 48 kHz is 75 frames exactly: the 76th plays nothing.
+    QTest::newRow("stop on a frame boundary")
+        << QByteArray() << 48000u << 0u << 160u << 75 << Words();
+}
+
+void TestMp4Converter::editLists() {
+    QFETCH(QByteArray, edts);
+    QFETCH(quint32, timescale);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(int, samples);
+    QFETCH(Words, elst);
+    const Fixture fixture = exampleTrack({1, 10}, false, nullptr, edts, timescale);
+    ConversionResult result = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, cutEnd != 0, &result);
+    QCOMPARE(result, R::Written);
+    const BoxView view(out);
+    QCOMPARE(BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stsz")).value(0),
+             quint32(samples));
+    QCOMPARE(BoxView::entries(view.box("moov/trak/edts/elst")), elst);
+    const quint32 played = elst.isEmpty() ? quint32(samples) * 1024 : elst[1];
+    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), played);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/tkhd"), 28), played);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 24), quint32(samples) * 1024);
+}
+
+// A cut of 5.000 s to 10.000 s at 44.1 kHz plays exactly 220500 samples, the source's own
+// from 5.000 s on. This ffmpeg trims only the start by the edit list, GStreamer 1.22 both
+// ends but clips up to a frame short (as it does on the source itself).
+void TestMp4Converter::sampleExactCut() {
+    const QString output = path("exact.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(path("twelve.mp4")).constData(),
+                      QFile::encodeName(output).constData(), 500, 1000, true, {});
+    QCOMPARE(converter.result(), R::Written);
+    const QByteArray played = FfmpegTools::decoded(output);
+    QVERIFY2(played.size() >= 2 * 220500 && played.size() < 2 * (220500 + 1024),
+             qPrintable(QString::number(played.size() / 2)));
+    const QByteArray source = FfmpegTools::decoded(path("twelve.mp4")).mid(2 * 220500, 2 * 220500);
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i + 1 < source.size(); i += 2) {
+        const int a = qint16(quint16(uchar(played[i])) | quint16(uchar(played[i + 1])) << 8);
+        const int b = qint16(quint16(uchar(source[i])) | quint16(uchar(source[i + 1])) << 8);
+        differing += qAbs(a - b) > 2;
+    }
+    QCOMPARE(differing, 0);
+    const qint64 gstreamer = FfmpegTools::decodedSamplesWithGstreamer(output);
+    QVERIFY2(gstreamer <= 220500 && gstreamer > 220500 - 1024,
+             qPrintable(QString::number(gstreamer)));
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)
