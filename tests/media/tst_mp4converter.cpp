@@ -8,6 +8,7 @@
 #include "OutputFile.h"
 
 #include <QtTest>
+#include <functional>
 
 namespace {
 using Words = QList<quint32>;
@@ -39,8 +40,11 @@ struct Fixture {
 };
 
 // edts goes into the track after its header; timescale is the track's, with its AAC entry.
+// editTables may change the five tables (stsd, stts, stsc, stsz, stco) before they are stored.
+using TableEdit = std::function<void(QList<QByteArray> &)>;
 Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly = nullptr,
-                     const QByteArray &edts = {}, quint32 timescale = 44100) {
+                     const QByteArray &edts = {}, quint32 timescale = 44100,
+                     const TableEdit &editTables = {}) {
     Fixture fixture;
     for (int i = 1; i <= 100; ++i)
         fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
@@ -69,6 +73,8 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())),
         fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc), fullBox("stsz", stsz),
         fullBox("stco", stco)};
+    if (editTables)
+        editTables(tables);
     if (headOnly) {
         tables.removeIf([&](const QByteArray &table) { return table.mid(4, 4) == headOnly; });
         tables << box(headOnly, {});
@@ -224,6 +230,9 @@ private slots:
     void editLists_data();
     void editLists();
     void sampleExactCut();
+    void albumYearAndCover();
+    void sampleEntriesAndSizes_data();
+    void sampleEntriesAndSizes();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -835,6 +844,94 @@ void TestMp4Converter::sampleExactCut() {
     const qint64 gstreamer = FfmpegTools::decodedSamplesWithGstreamer(output);
     QVERIFY2(gstreamer <= 220500 && gstreamer > 220500 - 1024,
              qPrintable(QString::number(gstreamer)));
+}
+
+// Album, year and cover art: set by the caller, else kept from the source.
+void TestMp4Converter::albumYearAndCover() {
+    const QString source = path("album.mp4");
+    const QString made = FfmpegTools::make({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac",
+                                            "-metadata", "album=Own Album", "-metadata",
+                                            "date=1999", "-metadata", "title=Own", source});
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString picture = path("cover.png");
+    QVERIFY2(
+        FfmpegTools::make({"-f", "lavfi", "-i", "color=c=red:s=8x8", "-frames:v", "1", picture})
+            .isEmpty(),
+        "no picture");
+    const QByteArray png = readAll(picture);
+    MusicTags given = MusicTags::titled("Song", "Band");
+    given.year = "2024";
+    given.cover.assign(png.begin(), png.end());
+    given.coverKind = MusicTags::coverKindOf(given.cover);
+    QCOMPARE(given.coverKind, MusicTags::CoverKind::Png);
+
+    const QString output = path("album.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(source).constData(), QFile::encodeName(output).constData(),
+                      0, 0, false, given);
+    QCOMPARE(converter.result(), R::Written);
+    const QJsonObject probe = FfmpegTools::probe(output);
+    const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Song"));
+    QCOMPARE(tags["album"].toString(), QString("Own Album"));
+    QCOMPARE(tags["date"].toString(), QString("2024"));
+    // The cover is the picture given, as a PNG item.
+    const QByteArray covr = BoxView(readAll(output)).box("moov/udta/meta/ilst/covr");
+    QCOMPARE(BoxView::u32(covr, 16), 14u);
+    QCOMPARE(covr.mid(24), png);
+    bool attached = false;
+    for (const QJsonValue stream : probe["streams"].toArray())
+        attached = attached || stream["codec_name"].toString() == "png";
+    QVERIFY(attached);
+    QCOMPARE(FfmpegTools::audioPackets(output), FfmpegTools::audioPackets(source));
+}
+
+void TestMp4Converter::sampleEntriesAndSizes_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("compact sizes (stz2)") << 0 << R::Written;
+    QTest::newRow("clear mp4a after an encrypted enca") << 1 << R::Written;
+    QTest::newRow("encrypted only") << 2 << R::Encrypted;
+}
+
+void TestMp4Converter::sampleEntriesAndSizes() {
+    QFETCH(int, edit);
+    QFETCH(ConversionResult, result);
+    const auto encrypted = [](QByteArray entry) {
+        entry.replace(4, 4, "enca");
+        return entry;
+    };
+    const TableEdit edits[] = {
+        [](QList<QByteArray> &tables) {
+            QByteArray sizes = be32(0) + be32(16) + be32(100);
+            for (int i = 0; i < 100; ++i)
+                sizes += QByteArray::fromHex("012c");
+            tables[3] = box("stz2", sizes);
+        },
+        [&](QList<QByteArray> &tables) {
+            const QByteArray entry = tables[0].mid(16);
+            tables[0] = box("stsd", be32(0) + be32(2) + encrypted(entry) + entry);
+            tables[2] = fullBox("stsc", {1, 1, 10, 2});
+        },
+        [&](QList<QByteArray> &tables) {
+            tables[0] = box("stsd", be32(0) + be32(1) + encrypted(tables[0].mid(16)));
+        },
+    };
+    const Fixture fixture = exampleTrack({1, 10}, false, nullptr, {}, 44100, edits[edit]);
+    ConversionResult got = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, 0, 0, false, &got);
+    QCOMPARE(got, result);
+    if (result != R::Written)
+        return;
+    const BoxView view(out);
+    const QString stbl = "moov/trak/mdia/minf/stbl/";
+    QCOMPARE(BoxView::entries(view.box(stbl + "stsz")), Words{100} + Words(100, 300));
+    // The music file's one entry is the clear one its samples use.
+    const QByteArray stsd = view.box(stbl + "stsd");
+    QCOMPARE(BoxView::u32(stsd, 12), 1u);
+    QCOMPARE(stsd.mid(20, 4), QByteArray("mp4a"));
+    const qsizetype mdat = view.offset("mdat");
+    QCOMPARE(out.mid(mdat + 8, 30000), fixture.samples.join());
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)
