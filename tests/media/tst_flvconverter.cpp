@@ -66,6 +66,7 @@ private slots:
     void rejectedFilesLeaveNoOutput_data();
     void rejectedFilesLeaveNoOutput();
     void keepsTheInputsTags();
+    void metadataOfAnyShape();
     void tagWalk_data();
     void tagWalk();
     void manyFrames();
@@ -273,6 +274,43 @@ void TestFlvConverter::keepsTheInputsTags() {
     const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString("Own Title"));
     QCOMPARE(tags["artist"].toString(), QString("Own Artist"));
+}
+
+// onMetaData read as AMF0 values of any type in any order: title and artist after a
+// keyframes object of arrays, a date, a null and a long string, as metadata injectors write.
+void TestFlvConverter::metadataOfAnyShape() {
+    const auto text = [](const QByteArray &value) {
+        return QByteArray(1, char(value.size() >> 8)) + char(value.size()) + value;
+    };
+    const QByteArray number = QByteArray(1, '\0') + QByteArray(8, '\x01');
+    const QByteArray strictArray =
+        QByteArray("\x0A", 1) + QByteArray::fromHex("00000002") + number + number;
+    const QByteArray keyframes = QByteArray("\x03", 1) + text("times") + strictArray +
+                                 text("filepositions") + strictArray +
+                                 QByteArray::fromHex("000009");
+    const QByteArray script =
+        "\x02" + text("onMetaData") + QByteArray("\x08", 1) + QByteArray::fromHex("00000006") +
+        text("duration") + number + text("keyframes") + keyframes + text("created") +
+        QByteArray("\x0B", 1) + QByteArray(10, '\0') + text("comment") + QByteArray("\x05", 1) +
+        text("description") + QByteArray("\x0C", 1) + QByteArray::fromHex("00000003") + "abc" +
+        text("title") + "\x02" + text("Late Title") + text("artist") + "\x02" +
+        text("Late Artist") + QByteArray::fromHex("000009");
+    const QByteArray input = flvHeader + tag(18, 0, script) + aacFrame(0, QByteArray(10, 10)) +
+                             aacFrame(23, QByteArray(11, 11));
+    MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+    MemorySink sink;
+    FlvConverter converter;
+    converter.convert(source, sink, 0, 0, false, {});
+    QCOMPARE(converter.result(), R::Written);
+    QFile output(path("late tags.m4a"));
+    QVERIFY(output.open(QIODevice::WriteOnly));
+    output.write(reinterpret_cast<const char *>(sink.bytes().data()),
+                 qsizetype(sink.bytes().size()));
+    output.close();
+    const QJsonObject tags =
+        FfmpegTools::probe(output.fileName())["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Late Title"));
+    QCOMPARE(tags["artist"].toString(), QString("Late Artist"));
 }
 
 void TestFlvConverter::tagWalk_data() {

@@ -231,6 +231,7 @@ private slots:
     void editLists();
     void sampleExactCut();
     void albumYearAndCover();
+    void cutShortInputs();
     void sampleEntriesAndSizes_data();
     void sampleEntriesAndSizes();
 
@@ -844,6 +845,42 @@ void TestMp4Converter::sampleExactCut() {
     const qint64 gstreamer = FfmpegTools::decodedSamplesWithGstreamer(output);
     QVERIFY2(gstreamer <= 220500 && gstreamer > 220500 - 1024,
              qPrintable(QString::number(gstreamer)));
+}
+
+// A file cut short is refused with how much of it is there, or, in fragments, its whole
+// fragments are written under a result that says partial.
+void TestMp4Converter::cutShortInputs() {
+    const QByteArray fragmented = readAll(path("fragments.mp4"));
+    qsizetype lastMoof = fragmented.lastIndexOf("moof") - 4;
+    QVERIFY(lastMoof > 0);
+    const QString partial = path("partial.mp4");
+    QFile file(partial);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fragmented.left(lastMoof + 20));
+    file.close();
+    const QString output = path("partial.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData(),
+                      0, 0, false, {});
+    QCOMPARE(converter.result(), R::PartialCutShort);
+    QVERIFY(converter.detail().stoppedAtMs > 0 && converter.detail().stoppedAtMs < 10000);
+    const QList<Packet> source = FfmpegTools::audioPackets(path("fragments.mp4"));
+    const QList<Packet> kept = FfmpegTools::audioPackets(output);
+    QVERIFY(!kept.isEmpty() && kept.size() < source.size());
+    QCOMPARE(kept, source.mid(0, kept.size()));
+
+    const QByteArray faststart = readAll(path("faststart.mp4"));
+    ConversionResult result = R::NotRun;
+    MemorySource half(reinterpret_cast<const uint8_t *>(faststart.constData()),
+                      size_t(faststart.size() / 2));
+    MemorySink sink;
+    Mp4Converter refused;
+    refused.convert(half, sink, 0, 0, false, {});
+    result = refused.result();
+    QCOMPARE(result, R::CutShort);
+    QCOMPARE(refused.detail().bytesPresent, quint64(faststart.size() / 2));
+    QVERIFY(refused.detail().bytesAnnounced > quint64(faststart.size() / 2));
+    QVERIFY(sink.bytes().empty());
 }
 
 // Album, year and cover art: set by the caller, else kept from the source.
