@@ -139,6 +139,9 @@ void TestClipwrenConvert::initTestCase() {
                                            "-f", "flv", source("mp3.flv")}));
     QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-i", source("av.mp4"), "-vn", "-c", "copy", "-f",
                             "flv", source("audioonly.flv")}));
+    QVERIFY(tool("ffmpeg",
+                 {"-v", "error", "-y", "-i", source("av.mp4"), "-c", "copy", "-metadata",
+                  "title=Own Title", "-metadata", "artist=Own Artist", source("tagged.mp4")}));
     QFile text(source("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("hello world, no media in here\n");
@@ -198,6 +201,19 @@ void TestClipwrenConvert::converts_data() {
                                              << "my.videos/clip" << whole << "my.videos/clip.m4a"
                                              << ""
                                              << "";
+    // A single hyphen names only a file without a title and an artist of its own.
+    QTest::newRow("single hyphen, own tags") << "tagged.mp4"
+                                             << "ap-tags.mp4" << whole << "ap-tags.m4a"
+                                             << "Own Artist"
+                                             << "Own Title";
+    QTest::newRow("single hyphen, no tags") << "av.mp4"
+                                            << "ap-tags.mp4" << whole << "ap-tags.m4a"
+                                            << "ap"
+                                            << "tags";
+    QTest::newRow("spaced hyphen over own tags") << "tagged.mp4"
+                                                 << "Band - Song.mp4" << whole << "Band - Song.m4a"
+                                                 << "Band"
+                                                 << "Song";
     QTest::newRow("dotted folder") << "av.mp4"
                                    << "my.videos/A - B.mp4" << whole << "my.videos/A - B.m4a"
                                    << "A"
