@@ -3,6 +3,7 @@
 #include "ConversionResult.h"
 #include "CountingSink.h"
 #include "MemorySource.h"
+#include "MusicTags.h"
 
 #include <cstdint>
 #include <cstdlib>

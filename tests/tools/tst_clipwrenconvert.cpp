@@ -142,6 +142,8 @@ void TestClipwrenConvert::initTestCase() {
     QVERIFY(tool("ffmpeg",
                  {"-v", "error", "-y", "-i", source("av.mp4"), "-c", "copy", "-metadata",
                   "title=Own Title", "-metadata", "artist=Own Artist", source("tagged.mp4")}));
+    QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.3:d=1",
+                            "-ac", "6", "-c:a", "aac", "-f", "flv", source("surround.flv")}));
     QFile text(source("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("hello world, no media in here\n");
@@ -370,6 +372,10 @@ void TestClipwrenConvert::info_data() {
     QTest::newRow("mono mp3") << "mp3.flv" << 0
                               << "File: mp3.flv\nSound format: Mono MP3\nSample size: 16 bit\n"
                                  "Sample rate: 22 kHz\n";
+    // Channels from the AudioSpecificConfig, beyond stereo too.
+    QTest::newRow("5.1 aac") << "surround.flv" << 0
+                             << "File: surround.flv\nSound format: 5.1 AAC\nSample size: 16 bit\n"
+                                "Sample rate: 48 kHz\n";
     QTest::newRow("not flv") << "av.mp4" << 1 << "av.mp4\tNot a valid FLV file !\n";
     QTest::newRow("missing") << "missing.flv" << 1 << "missing.flv\tUnable to read FLV file !\n";
 }
@@ -380,8 +386,8 @@ void TestClipwrenConvert::info() {
     QFETCH(QString, expected);
 
     const Run run = convert(sources.path(), {"--info", file});
-    QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.out), expected);
+    QCOMPARE(run.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestClipwrenConvert)
