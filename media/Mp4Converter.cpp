@@ -80,9 +80,11 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
         track.fragmented() ? Mp4Fragments::read(input, track, samples) : ConversionResult::Ready;
     if (fragments != ConversionResult::Ready && fragments != ConversionResult::PartialCutShort)
         return fragments;
-    if (samples.empty())
+    if (samples.empty()) {
+        detail.bytesPresent = input.size();
         return fragments == ConversionResult::Ready ? ConversionResult::NoAac
                                                     : ConversionResult::CutShort;
+    }
     KeptSpan span;
     result = Mp4Cut::select(track, samples, request.cutStart, request.cutEnd, request.cut, span);
     if (result != ConversionResult::Ready)

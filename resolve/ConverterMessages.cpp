@@ -38,6 +38,10 @@ QString ConverterMessages::result(ConversionResult result, InputKind kind,
     case ConversionResult::EmptyCut:
         return translated(QT_TRANSLATE_NOOP("Tolvik", "The cut holds no audio !"));
     case ConversionResult::CutShort:
+        if (detail.bytesAnnounced <= detail.bytesPresent)
+            return translated(QT_TRANSLATE_NOOP("Tolvik",
+                                                "The file is cut short: only %1 bytes are there !"))
+                .arg(detail.bytesPresent);
         return translated(QT_TRANSLATE_NOOP(
                               "Tolvik", "The file is cut short: only %1 of %2 bytes are there !"))
             .arg(detail.bytesPresent)
