@@ -47,7 +47,9 @@ void ConverterTab::open(const QString &path) {
     // A file that cannot be read is never ready to convert.
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
         widgets_.message->setText(
-            ConverterMessages::result(ConversionResult::InputUnreadable, kind_));
+            kind_ == InputKind::Flv
+                ? ConverterMessages::flvInfoFailure(ConversionResult::InputUnreadable)
+                : ConverterMessages::result(ConversionResult::InputUnreadable, kind_));
         return;
     }
     inputFile_ = path;
@@ -72,8 +74,9 @@ void ConverterTab::showAudio() {
     }
     const FlvAudioInfo &info = reader.flvInfo();
     widgets_.file->setText(inputFile_);
-    audio_.soundFormat->setText(ConverterMessages::flvSoundFormat(info.stereo, info.soundFormat));
-    if (info.soundFormat == aacFormat)
+    audio_.soundFormat->setText(
+        ConverterMessages::flvSoundFormat(info.channelConfiguration, info.soundFormat));
+    if (info.soundFormat == FlvSoundFormat::Aac)
         widgets_.message->setText(translated("Ready to convert"));
     audio_.sampleSize->setText(ConverterMessages::flvSampleSize(info.sampleBits));
     audio_.sampleRate->setText(ConverterMessages::flvSampleRate(info.sampleRate));

@@ -156,7 +156,7 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, std::nullopt});
+    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, MusicTags()});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {

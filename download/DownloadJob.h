@@ -4,6 +4,7 @@
 #include "FormatChoice.h"
 #include "JobState.h"
 #include "MusicConversion.h"
+#include "MusicTags.h"
 #include "TransferResult.h"
 
 #include <QObject>
@@ -71,7 +72,7 @@ private:
         QUrl url;
         HttpHeaders headers;
         QString title; // cleaned for a file name; may be empty
-        std::optional<ArtistTitle> tags;
+        MusicTags tags;
     };
 
     void findVideo();
@@ -93,7 +94,7 @@ private:
     QString name_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
-    std::optional<ArtistTitle> tags;
+    MusicTags tags;
     // A signed link may expire before it is fetched: the extractor is asked once more.
     bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.

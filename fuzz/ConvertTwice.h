@@ -3,6 +3,7 @@
 #include "ConversionResult.h"
 #include "CountingSink.h"
 #include "MemorySource.h"
+#include "MusicTags.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,12 +23,13 @@ void convertTwice(const uint8_t *data, size_t size,
         MemorySource source(data, size);
         CountingSink sink;
         Converter converter;
-        converter.convert(source, sink, cut.start, cut.end, cut.cut, "Title", "Artist");
+        converter.convert(source, sink, cut.start, cut.end, cut.cut,
+                          MusicTags::titled("Title", "Artist"));
         const ConversionResult result = converter.result();
         bool known = false;
         for (ConversionResult code : allowed)
             known = known || result == code;
-        if (!known || (result != ConversionResult::Written && sink.written != 0))
+        if (!known || (!writesMusicFile(result) && sink.written != 0))
             std::abort();
     }
 }

@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         reader.result() != ConversionResult::NotThisFormat)
         std::abort();
     using R = ConversionResult;
-    convertTwice<FlvConverter>(data, size, {R::Written, R::NoAac, R::NotThisFormat, R::EmptyCut});
+    convertTwice<FlvConverter>(data, size,
+                               {R::Written, R::NoAac, R::NotThisFormat, R::EmptyCut, R::NoFlvAudio,
+                                R::PartialCutShort, R::PartialFormatChange});
     return 0;
 }

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using R = ConversionResult;
     convertTwice<Mp4Converter>(data, size,
                                {R::Written, R::OutputUnwritable, R::NoAac, R::NotThisFormat,
-                                R::DamagedIndex, R::EmptyCut});
+                                R::DamagedIndex, R::EmptyCut, R::CutShort, R::PartialCutShort,
+                                R::Encrypted});
     return 0;
 }

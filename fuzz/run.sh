@@ -37,11 +37,19 @@ seed $VIDEO -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a aac -movflags frag_keyfr
 seed -f lavfi -i sine=duration=1 -c:a aac -movflags frag_keyframe+empty_moov "$WORK/mp4/empty_moov.mp4"
 seed -f lavfi -i sine=duration=1 -c:a aac -movflags +dash "$WORK/mp4/dash.mp4"
 seed -itsoffset 1 -f lavfi -i sine=duration=1 -c:a aac "$WORK/mp4/delayed.mp4"
+# Track fragments with no base offset: each one's data follows the one before it.
+seed $VIDEO -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a aac \
+    -movflags frag_keyframe+empty_moov+omit_tfhd_offset "$WORK/mp4/no_base.mp4"
+# Cover art, album and year items.
+seed -f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=8x8:d=1 -map 0 -map 1 -c:a aac \
+    -c:v png -frames:v 1 -disposition:v attached_pic -metadata album=A -metadata date=2001 \
+    "$WORK/mp4/cover.mp4"
 seed -f lavfi -i sine=duration=1 -c:a aac -f flv "$WORK/flv/audio_only.flv"
 seed $VIDEO -f lavfi -i sine=duration=1 -c:v flv1 -c:a aac "$WORK/flv/aac.flv"
 seed $VIDEO -f lavfi -i sine=sample_rate=48000:duration=1 -ac 1 -c:v flv1 -c:a aac \
     "$WORK/flv/aac48mono.flv"
 seed $VIDEO -f lavfi -i sine=duration=1 -c:v flv1 -c:a libmp3lame "$WORK/flv/mp3.flv"
+seed -f lavfi -i sine=duration=1 -ac 6 -c:a aac -f flv "$WORK/flv/aac51.flv"
 
 status=0
 for target in mp4 flv; do

@@ -74,7 +74,7 @@ std::optional<ArtistTitle> ArtistTitle::fromFileName(const std::string &path) {
     if (findSeparator(stem, start, end)) {
         if (start == 0)
             return std::nullopt;
-        return ArtistTitle{stem.substr(0, start), stem.substr(end)};
+        return ArtistTitle{stem.substr(0, start), stem.substr(end), true};
     }
 
     const size_t dash = stem.find('-');
@@ -82,5 +82,5 @@ std::optional<ArtistTitle> ArtistTitle::fromFileName(const std::string &path) {
         return std::nullopt;
     const size_t artistEnd = stem[dash - 1] == ' ' ? dash - 1 : dash;
     const size_t titleStart = dash + 1 < stem.size() && stem[dash + 1] == ' ' ? dash + 2 : dash + 1;
-    return ArtistTitle{stem.substr(0, artistEnd), stem.substr(titleStart)};
+    return ArtistTitle{stem.substr(0, artistEnd), stem.substr(titleStart), false};
 }

@@ -7,6 +7,9 @@
 struct ArtistTitle {
     std::string artist;
     std::string title;
+    // Split at a spaced hyphen or an en dash, not at a lone "-" ("ap-tags"), which names a
+    // file only when the file has no tags of its own.
+    bool spaced = true;
 
     // name is a UTF-8 file name or path whose extension has three characters. It is split
     // at the first " - " or en dash, else at its one and only "-", which may not come

@@ -13,10 +13,37 @@ enum class ConversionResult : uint32_t {
     NoAac = 4,
     // The file is not of the kind its converter reads.
     NotThisFormat = 5,
-    // The index is damaged or the file ends before it does.
+    // The index is damaged.
     DamagedIndex = 6,
     // The cut's stop is not after its start.
     ReversedCut = 7,
     // The cut lies where there is no audio.
     EmptyCut = 8,
+    // The file ends before its index or its audio does; nothing was written.
+    CutShort = 9,
+    // Written, but only the audio before the point where the file is cut short.
+    PartialCutShort = 10,
+    // Written, but only the audio before the AAC configuration changes mid-stream.
+    PartialFormatChange = 11,
+    // An FLV file with no audio tags at all.
+    NoFlvAudio = 12,
+    // An MP4 file whose only AAC audio is encrypted.
+    Encrypted = 13,
+    // A step found what the next one needs; nothing is written yet.
+    Ready = 14,
+};
+
+// Whether a result leaves a music file behind.
+inline bool writesMusicFile(ConversionResult result) {
+    return result == ConversionResult::Written || result == ConversionResult::PartialCutShort ||
+           result == ConversionResult::PartialFormatChange;
+}
+
+// What a partial or cut-short result found, for its message.
+struct ConversionDetail {
+    // Partial results: milliseconds of audio written, or where the format changes.
+    uint64_t stoppedAtMs = 0;
+    // CutShort: the bytes the file holds and the bytes its boxes announce.
+    uint64_t bytesPresent = 0;
+    uint64_t bytesAnnounced = 0;
 };

@@ -8,7 +8,31 @@
 #define QT_TRANSLATE_NOOP(scope, text) text
 #endif
 
-std::string ConversionTexts::result(ConversionResult result, InputKind kind) const {
+namespace {
+
+// text with "%1" (and "%2") replaced by the given words, once each.
+std::string filled(std::string text, const std::string &first,
+                   const std::string &second = std::string()) {
+    for (const auto &[marker, value] :
+         {std::pair<const char *, const std::string &>{"%1", first},
+          std::pair<const char *, const std::string &>{"%2", second}}) {
+        const size_t at = text.find(marker);
+        if (at != std::string::npos)
+            text.replace(at, 2, value);
+    }
+    return text;
+}
+
+std::string seconds(uint64_t milliseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(milliseconds) / 1000);
+    return text;
+}
+
+} // namespace
+
+std::string ConversionTexts::result(ConversionResult result, InputKind kind,
+                                    const ConversionDetail &detail) const {
     const bool flv = kind == InputKind::Flv;
     switch (result) {
     case ConversionResult::NotRun:
@@ -33,6 +57,30 @@ std::string ConversionTexts::result(ConversionResult result, InputKind kind) con
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "The cut's stop is not after its start !"));
     case ConversionResult::EmptyCut:
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "The cut holds no audio !"));
+    case ConversionResult::CutShort:
+        if (detail.bytesAnnounced <= detail.bytesPresent)
+            return filled(translate_(QT_TRANSLATE_NOOP(
+                              "Tolvik", "The file is cut short: only %1 bytes are there !")),
+                          std::to_string(detail.bytesPresent));
+        return filled(translate_(QT_TRANSLATE_NOOP(
+                          "Tolvik", "The file is cut short: only %1 of %2 bytes are there !")),
+                      std::to_string(detail.bytesPresent), std::to_string(detail.bytesAnnounced));
+    case ConversionResult::PartialCutShort:
+        return filled(
+            translate_(QT_TRANSLATE_NOOP("Tolvik", "Partial conversion: the file is cut short, "
+                                                   "only its first %1 s of audio are there !")),
+            seconds(detail.stoppedAtMs));
+    case ConversionResult::PartialFormatChange:
+        return filled(translate_(QT_TRANSLATE_NOOP(
+                          "Tolvik", "Partial conversion: the audio format changes at %1 s, "
+                                    "only the part before it was converted !")),
+                      seconds(detail.stoppedAtMs));
+    case ConversionResult::NoFlvAudio:
+        return translate_(QT_TRANSLATE_NOOP("Tolvik", "No audio in this FLV file !"));
+    case ConversionResult::Encrypted:
+        return translate_(QT_TRANSLATE_NOOP("Tolvik", "The audio of this MP4 file is encrypted !"));
+    case ConversionResult::Ready:
+        break;
     }
     return translate_(QT_TRANSLATE_NOOP("Tolvik", "Error !"));
 }
@@ -45,7 +93,8 @@ std::string ConversionTexts::flvInfoFailure(ConversionResult result) const {
     return std::string();
 }
 
-std::string ConversionTexts::flvSoundFormat(bool stereo, int formatCode) const {
+std::string ConversionTexts::flvSoundFormat(unsigned channelConfiguration,
+                                            FlvSoundFormat format) const {
     static const std::array<const char *, 15> formats{
         " Unknown format",
         " Linear PCM,platform endian",
@@ -63,8 +112,12 @@ std::string ConversionTexts::flvSoundFormat(bool stereo, int formatCode) const {
         " MP3 8kHz",
         " Device-specific sound",
     };
-    const bool known = formatCode > 0 && formatCode < int(formats.size());
-    return std::string(stereo ? "Stereo" : "Mono") + formats[known ? formatCode : 0];
+    // AAC channel configurations 1 to 7; the rest are given elsewhere in the stream.
+    static const std::array<const char *, 8> layouts{"Stereo", "Mono", "Stereo", "3.0",
+                                                     "4.0",    "5.0",  "5.1",    "7.1"};
+    const size_t code = size_t(format);
+    const size_t layout = channelConfiguration < layouts.size() ? channelConfiguration : 0;
+    return std::string(layouts[layout]) + formats[code < formats.size() ? code : 0];
 }
 
 std::string ConversionTexts::flvSampleSize(int bits) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionResult.h"
+#include "FlvParser.h"
 #include "InputKind.h"
 
 #include <cstdint>
@@ -17,12 +18,14 @@ public:
     explicit ConversionTexts(Translate translate = untranslated) : translate_(translate) {}
 
     // What a conversion of an input of that kind came to, with the reason of a refusal.
-    std::string result(ConversionResult result, InputKind kind) const;
+    // detail gives the figures of cut-short and partial results.
+    std::string result(ConversionResult result, InputKind kind,
+                       const ConversionDetail &detail = {}) const;
     // The message for a failed FLV information read, else empty.
     std::string flvInfoFailure(ConversionResult result) const;
 
-    // "Stereo AAC", "Mono MP3", ...
-    std::string flvSoundFormat(bool stereo, int formatCode) const;
+    // "Stereo AAC", "Mono MP3", "5.1 AAC", ... by an AAC channel configuration.
+    std::string flvSoundFormat(unsigned channelConfiguration, FlvSoundFormat format) const;
     std::string flvSampleSize(int bits) const;
     // "44 kHz", "8 kHz", "5.5 kHz"; no rate (no audio found) reads "11 kHz".
     std::string flvSampleRate(uint32_t hertz) const;

@@ -36,53 +36,111 @@ void FlvConverter::readInfo(ByteSource &input) {
 }
 
 void FlvConverter::convert(const char *inputPath, const char *outputPath, uint32_t cutStart,
-                           uint32_t cutEnd, bool cut, const char *title, const char *artist) {
+                           uint32_t cutEnd, bool cut, const MusicTags &tags,
+                           const MusicTags &fromName) {
     outputPath_ = outputPath;
-    result_ = ConversionSteps::runOnFiles(
-        inputPath, outputPath_, [&](ByteSource &input, MusicFileParts &parts) {
-            return prepare(input, cutStart, cutEnd, cut, title, artist, parts);
-        });
+    detail_ = ConversionDetail();
+    const ConversionRequest request{cutStart, cutEnd, cut, tags, fromName, clock_()};
+    result_ = ConversionSteps::runOnFiles(inputPath, outputPath_,
+                                          [&](ByteSource &input, MusicFileParts &parts) {
+                                              return prepare(input, request, parts, detail_);
+                                          });
 }
 
 void FlvConverter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,
-                           bool cut, const char *title, const char *artist) {
+                           bool cut, const MusicTags &tags, const MusicTags &fromName) {
     outputPath_.clear();
+    detail_ = ConversionDetail();
+    const ConversionRequest request{cutStart, cutEnd, cut, tags, fromName, clock_()};
     result_ = ConversionSteps::run(input, output, [&](ByteSource &source, MusicFileParts &parts) {
-        return prepare(source, cutStart, cutEnd, cut, title, artist, parts);
+        return prepare(source, request, parts, detail_);
     });
 }
 
-ConversionResult FlvConverter::prepare(ByteSource &input, uint32_t cutStart, uint32_t cutEnd,
-                                       bool cut, const char *title, const char *artist,
-                                       MusicFileParts &parts) {
-    if (cut && cutEnd <= cutStart)
+ConversionResult FlvConverter::prepare(ByteSource &input, const ConversionRequest &request,
+                                       MusicFileParts &parts, ConversionDetail &detail) {
+    if (request.cut && request.cutEnd <= request.cutStart)
         return ConversionResult::ReversedCut;
     FlvStream stream;
     BlockReader tags(input, tagBlockSize);
     // Cut times are hundredths of a second, tag timestamps milliseconds.
-    switch (FlvParser::collect(tags, uint64_t(cutStart) * 10, uint64_t(cutEnd) * 10, cut, stream)) {
+    switch (FlvParser::collect(tags, uint64_t(request.cutStart) * 10, uint64_t(request.cutEnd) * 10,
+                               request.cut, stream)) {
     case FlvParser::Status::NotFlv:
         return ConversionResult::NotThisFormat;
     case FlvParser::Status::NotAac:
         return ConversionResult::NoAac;
+    case FlvParser::Status::NoAudio:
+        return ConversionResult::NoFlvAudio;
     case FlvParser::Status::NothingFound:
-        // A file without audio gives a music file without frames; a cut must catch some.
-        if (cut)
-            return ConversionResult::EmptyCut;
-        break;
+        return request.cut ? ConversionResult::EmptyCut : ConversionResult::NoFlvAudio;
     case FlvParser::Status::AacTaken:
         break;
     }
     SampleTable table;
     table.timescale = AacConfig::sampleRate(stream.c0, stream.c1);
     table.description = MusicFileWriter::aacDescription(stream.c0, stream.c1);
-    table.samples = std::move(stream.frames);
-    const bool named = (title && *title) || (artist && *artist);
-    return MusicFileWriter::write(table, named ? title : stream.title.c_str(),
-                                  named ? artist : stream.artist.c_str(),
-                                  MusicFileWriter::Brands::FourWithZero, parts)
-               ? ConversionResult::Written
-               : ConversionResult::OutputUnwritable;
+    bool reachesEnd = true;
+    const ConversionResult selected = select(request, stream, table, reachesEnd);
+    if (selected != ConversionResult::Ready)
+        return selected;
+    if (!MusicFileWriter::write(table,
+                                MusicTags::choose(request.given, stream.tags, request.fromName),
+                                MusicFileWriter::Brands::FourWithZero, request.creationTime, parts))
+        return ConversionResult::OutputUnwritable;
+    if (!reachesEnd)
+        return ConversionResult::Ready;
+    if (stream.formatChanges) {
+        detail.stoppedAtMs = stream.formatChangeAt;
+        return ConversionResult::PartialFormatChange;
+    }
+    if (stream.cutShort) {
+        detail.stoppedAtMs = stream.timestamps.back() +
+                             uint64_t(table.samples.back().duration) * 1000 / table.timescale;
+        return ConversionResult::PartialCutShort;
+    }
+    return ConversionResult::Ready;
+}
+
+ConversionResult FlvConverter::select(const ConversionRequest &request, FlvStream &stream,
+                                      SampleTable &table, bool &reachesEnd) {
+    std::vector<Sample> &frames = stream.frames;
+    const std::vector<uint64_t> &times = stream.timestamps;
+    const uint64_t rate = table.timescale;
+    const uint64_t frameMs = uint64_t(frames.back().duration) * 1000 / rate;
+    const uint64_t lastEnd = times.back() + frameMs;
+    if (!request.cut) {
+        table.samples = std::move(frames);
+        table.playAll();
+        return ConversionResult::Ready;
+    }
+    const uint64_t start = uint64_t(request.cutStart) * 10;
+    const uint64_t end = uint64_t(request.cutEnd) * 10;
+    // The frame during which the start falls, and the last one that starts before the stop.
+    size_t played = 0;
+    while (played + 1 < frames.size() && times[played + 1] <= start)
+        ++played;
+    // A start in a gap between frames plays from the next one.
+    if (start >= times[played] + frameMs && played + 1 < frames.size())
+        ++played;
+    size_t last = played;
+    while (last + 1 < frames.size() && times[last + 1] < end)
+        ++last;
+    const uint64_t from = std::max(start, times[played]);
+    if (times[played] >= end || from >= lastEnd)
+        return ConversionResult::EmptyCut;
+    // The frame before the first one played goes along for the decoder.
+    const size_t first = played > 0 ? played - 1 : 0;
+    uint64_t total = 0;
+    for (size_t i = first; i <= last; ++i)
+        total += frames[i].duration;
+    const uint64_t before = played > first ? frames[first].duration : 0;
+    table.skip = before + std::min<uint64_t>((from - times[played]) * rate / 1000,
+                                             frames[played].duration - 1);
+    table.length = std::min((end - from) * rate / 1000, total - table.skip);
+    reachesEnd = end > lastEnd;
+    table.samples.assign(frames.begin() + ptrdiff_t(first), frames.begin() + ptrdiff_t(last) + 1);
+    return ConversionResult::Ready;
 }
 
 std::string FlvConverter::nextFreeName(const std::string &path) {

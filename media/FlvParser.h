@@ -1,55 +1,83 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "MusicTags.h"
 #include "SampleTable.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// The sound formats of FLV audio tags, numbered as the FLV tab has always shown them.
+enum class FlvSoundFormat {
+    None = 0,
+    LinearPcmPlatformEndian = 1,
+    Adpcm = 2,
+    Mp3 = 3,
+    LinearPcmLittleEndian = 4,
+    Nellymoser16kHzMono = 5,
+    Nellymoser8kHzMono = 6,
+    Nellymoser = 7,
+    G711ALaw = 8,
+    G711MuLaw = 9,
+    Reserved = 10,
+    Aac = 11,
+    Speex = 12,
+    Mp3At8kHz = 13,
+    DeviceSpecific = 14,
+};
+
 // What an FLV file says about its audio: taken from the first audio tag, and for AAC
 // from the AudioSpecificConfig of its sequence header, since the tag flags of AAC always
 // claim stereo at 44 kHz.
 struct FlvAudioInfo {
-    bool stereo = true;
-    // 1 to 14 for the FLV sound formats (3 MP3, 11 AAC), 0 when none was found.
-    int soundFormat = 0;
+    // As an AAC channel configuration: 1 mono, 2 stereo, 6 for 5.1, ...
+    unsigned channelConfiguration = 2;
+    FlvSoundFormat soundFormat = FlvSoundFormat::None;
     int sampleBits = 0;
     // In Hz; 0 when no audio tag was found.
     uint32_t sampleRate = 0;
 };
 
-// The audio an FLV file holds within a cut, and what its metadata says.
+// The AAC audio of an FLV file around a cut, and what its metadata says.
 struct FlvStream {
-    // Each frame lasts 1024 samples.
+    // Each frame lasts 1024 samples; timestamps in milliseconds, one for each frame.
     std::vector<Sample> frames;
-    // The AudioSpecificConfig: AAC LC, 44100 Hz, stereo unless a sequence header says
-    // otherwise.
+    std::vector<uint64_t> timestamps;
+    // The AudioSpecificConfig of the frames: AAC LC, 44100 Hz, stereo unless a sequence
+    // header says otherwise.
     uint8_t c0 = 0x12;
     uint8_t c1 = 0x10;
     // The title and artist of the onMetaData script tag, empty when there are none.
-    std::string title;
-    std::string artist;
+    MusicTags tags;
+    // The file ends inside its last tag.
+    bool cutShort = false;
+    // The configuration changes after the frames, at that time (milliseconds).
+    bool formatChanges = false;
+    uint64_t formatChangeAt = 0;
 };
 
 // Walks the tags of an FLV file, reading only tag headers and the first bytes of audio
-// data, never the video.
+// data, never the video. Audio tags count whatever the header's flags say.
 class FlvParser {
 public:
     enum class Status {
-        NothingFound,
         NotFlv,
+        // No audio tag at all.
+        NoAudio,
+        // Audio tags, none of them an AAC frame around the cut.
+        NothingFound,
         AacTaken,
         // An audio tag within the cut is not AAC.
         NotAac,
     };
 
-    // Header check, then the audio information; false when the file is not an FLV file
-    // with audio.
+    // Header check, then the audio information; false when the file is not an FLV file.
     static bool inspect(ByteSource &file, FlvAudioInfo &info);
-    // Finds the AAC frames with timestamps from cutStart to cutEnd (milliseconds, both
-    // included; all of them without cut). An AAC sequence header sets the configuration
-    // wherever it lies. A tag that reaches past the end of the file ends the walk.
+    // Finds the AAC frames with timestamps up to cutEnd (milliseconds; all of them without
+    // cut) of the configuration in force at cutStart: frames before a change of
+    // configuration that come before cutStart are dropped, and the walk ends at a change
+    // after them. A tag that reaches past the end of the file ends the walk.
     static Status collect(ByteSource &file, uint64_t cutStart, uint64_t cutEnd, bool cut,
                           FlvStream &stream);
     static void decodeAudioByte(uint8_t byte, FlvAudioInfo &info);
@@ -63,12 +91,11 @@ private:
         uint32_t timestamp;
         uint8_t data[4]; // the first bytes of the data, as many as it has
     };
+    enum class TagRead { Whole, End, CutShort };
 
-    // The offset of the first tag, 0 when the file does not start with an FLV header
-    // that announces audio.
+    // The offset of the first tag, 0 when the file does not start with an FLV header.
     static uint64_t firstTag(ByteSource &file);
-    // False when the tag's header or data reach past the end of the file.
-    static bool readTag(ByteSource &file, uint64_t offset, Tag &tag);
+    static TagRead readTag(ByteSource &file, uint64_t offset, Tag &tag);
     // Takes title and artist from an onMetaData script tag.
-    static void readMetadata(ByteSource &file, const Tag &tag, FlvStream &stream);
+    static void readMetadata(ByteSource &file, const Tag &tag, MusicTags &tags);
 };

@@ -2,6 +2,7 @@
 
 #include "BigEndian.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -63,12 +64,9 @@ bool carriesAac(const Mp4Box &esds) {
     return objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68);
 }
 
-// The first sample entry of stsd, if it is AAC in an mp4a entry.
-bool describesAac(const Mp4Box &stsd) {
-    if (!stsd || stsd.contentSize() < 8)
-        return false;
-    const Mp4Box entry = Mp4Box::at(stsd.content() + 8, stsd.contentSize() - 8);
-    if (!entry.is("mp4a") || entry.contentSize() < 28)
+// Whether a sample entry (mp4a, or an encrypted enca) carries AAC.
+bool entryCarriesAac(const Mp4Box &entry) {
+    if (entry.contentSize() < 28)
         return false;
     // Sound description versions 1 and 2 of QuickTime carry more fields before the boxes.
     const uint32_t version = uint32_t(entry.content()[8]) << 8 | entry.content()[9];
@@ -77,32 +75,39 @@ bool describesAac(const Mp4Box &stsd) {
     return carriesAac(esds ? esds : entry.child("wave", fields).child("esds"));
 }
 
-std::string itemText(const Mp4Box &ilst, const char *type) {
+// The data of an item, if it is of the given type.
+bool itemData(const Mp4Box &ilst, const char *type, uint32_t dataType, std::string &text) {
     const Mp4Box data = ilst.child(type).child("data");
-    if (!data || data.contentSize() < 8 || readBe32(data.content()) != 1)
-        return std::string();
-    return std::string(reinterpret_cast<const char *>(data.content()) + 8,
-                       size_t(data.contentSize() - 8));
+    if (!data || data.contentSize() < 8 || readBe32(data.content()) != dataType)
+        return false;
+    text.assign(reinterpret_cast<const char *>(data.content()) + 8, size_t(data.contentSize() - 8));
+    return true;
+}
+
+std::string itemText(const Mp4Box &ilst, const char *type) {
+    std::string text;
+    itemData(ilst, type, 1, text);
+    return text;
 }
 } // namespace
 
 ConversionResult Mp4AudioTrack::find(const Mp4Box &moov) {
     if (!versionedField(moov.child("mvhd"), 12, 20, movieTimescale_))
         return ConversionResult::DamagedIndex;
+    bool encrypted = false;
     for (int n = 1;; ++n) {
         const Mp4Box trak = moov.child("trak", 0, n);
         if (!trak)
-            return ConversionResult::NoAac;
+            return encrypted ? ConversionResult::Encrypted : ConversionResult::NoAac;
         const Mp4Box mdia = trak.child("mdia");
         const Mp4Box hdlr = mdia.child("hdlr");
         if (hdlr.contentSize() < 12 || std::memcmp(hdlr.content() + 8, "soun", 4) != 0)
             continue;
         stbl_ = mdia.child("minf").child("stbl");
-        stsd_ = stbl_.child("stsd");
-        if (!describesAac(stsd_))
+        if (!findEntry(stbl_.child("stsd"), encrypted))
             continue;
         const ConversionResult result = readTrack(trak);
-        if (result == ConversionResult::Written) {
+        if (result == ConversionResult::Ready) {
             fragmented_ = bool(moov.child("mvex"));
             readDefaults(moov);
             readTags(moov);
@@ -116,7 +121,35 @@ ConversionResult Mp4AudioTrack::readTrack(const Mp4Box &trak) {
         !versionedField(trak.child("mdia").child("mdhd"), 12, 20, timescale_) || timescale_ == 0 ||
         movieTimescale_ == 0 || !readEdits(trak))
         return ConversionResult::DamagedIndex;
-    return ConversionResult::Written;
+    return ConversionResult::Ready;
+}
+
+bool Mp4AudioTrack::findEntry(const Mp4Box &stsd, bool &encrypted) {
+    if (stsd.contentSize() < 8)
+        return false;
+    const uint32_t count = readBe32(stsd.content() + 4);
+    const uint8_t *position = stsd.content() + 8;
+    const uint8_t *end = stsd.start() + stsd.size();
+    for (uint32_t index = 1; index <= count && position < end; ++index) {
+        const Mp4Box entry = Mp4Box::at(position, uint64_t(end - position));
+        if (!entry)
+            return false;
+        if (entryCarriesAac(entry)) {
+            if (entry.is("mp4a")) {
+                entryIndex_ = index;
+                // The music file's samples all use its one entry.
+                description_.assign(stsd.start(), stsd.content() + 4);
+                description_.insert(description_.end(), {0, 0, 0, 1});
+                description_.insert(description_.end(), entry.start(),
+                                    entry.start() + entry.size());
+                writeBe32(description_.data(), uint32_t(description_.size()));
+                return true;
+            }
+            encrypted = encrypted || entry.is("enca");
+        }
+        position += entry.size();
+    }
+    return false;
 }
 
 bool Mp4AudioTrack::readEdits(const Mp4Box &trak) {
@@ -140,47 +173,111 @@ bool Mp4AudioTrack::readEdits(const Mp4Box &trak) {
 }
 
 void Mp4AudioTrack::readDefaults(const Mp4Box &moov) {
+    defaults_.clear();
     const Mp4Box mvex = moov.child("mvex");
     for (int n = 1;; ++n) {
         const Mp4Box trex = mvex.child("trex", 0, n);
         if (!trex)
             return;
-        if (trex.contentSize() >= 24 && readBe32(trex.content() + 4) == trackId_) {
-            defaults_.duration = readBe32(trex.content() + 12);
-            defaults_.size = readBe32(trex.content() + 16);
-            return;
-        }
+        if (trex.contentSize() >= 24)
+            defaults_.push_back({readBe32(trex.content() + 4), readBe32(trex.content() + 8),
+                                 readBe32(trex.content() + 12), readBe32(trex.content() + 16)});
     }
+}
+
+Mp4AudioTrack::Defaults Mp4AudioTrack::defaultsOf(uint32_t trackId) const {
+    for (const Defaults &defaults : defaults_)
+        if (defaults.trackId == trackId)
+            return defaults;
+    return Defaults{trackId, 1, 0, 0};
 }
 
 void Mp4AudioTrack::readTags(const Mp4Box &moov) {
     const Mp4Box ilst = moov.child("udta").child("meta", 0).child("ilst", 4);
-    title_ = itemText(ilst, "\xA9nam");
-    artist_ = itemText(ilst, "\xA9"
-                             "ART");
+    tags_.title = itemText(ilst, "\xA9nam");
+    tags_.artist = itemText(ilst, "\xA9"
+                                  "ART");
+    tags_.album = itemText(ilst, "\xA9"
+                                 "alb");
+    tags_.year = itemText(ilst, "\xA9"
+                                "day");
+    std::string cover;
+    if (itemData(ilst, "covr", 13, cover) || itemData(ilst, "covr", 14, cover)) {
+        tags_.cover.assign(cover.begin(), cover.end());
+        tags_.coverKind = MusicTags::coverKindOf(tags_.cover);
+    }
 }
 
-bool Mp4AudioTrack::readSamples(uint64_t fileSize, std::vector<Sample> &samples) const {
+namespace {
+// Sample sizes from stsz (one size for all, or 32 bits each) or stz2 (4, 8 or 16 bits each).
+class SampleSizes {
+public:
+    explicit SampleSizes(const Mp4Box &stbl) {
+        box_ = stbl.child("stsz");
+        if (box_) {
+            if (box_.contentSize() < 12)
+                return;
+            constant_ = readBe32(box_.content() + 4);
+            bits_ = constant_ ? 0 : 32;
+        } else {
+            box_ = stbl.child("stz2");
+            if (box_.contentSize() < 12)
+                return;
+            bits_ = box_.content()[7];
+            if (bits_ != 4 && bits_ != 8 && bits_ != 16)
+                return;
+        }
+        count_ = readBe32(box_.content() + 8);
+        valid_ = box_.contentSize() - 12 >= (uint64_t(count_) * bits_ + 7) / 8;
+    }
+    bool valid() const { return valid_; }
+    uint32_t count() const { return count_; }
+    uint32_t constant() const { return constant_; }
+    uint32_t at(uint32_t sample) const {
+        const uint8_t *table = box_.content() + 12;
+        switch (bits_) {
+        case 0:
+            return constant_;
+        case 4:
+            return sample % 2 ? table[sample / 2] & 0xF : table[sample / 2] >> 4;
+        case 8:
+            return table[sample];
+        case 16:
+            return uint32_t(table[2 * sample]) << 8 | table[2 * sample + 1];
+        default:
+            return readBe32(table + 4 * uint64_t(sample));
+        }
+    }
+
+private:
+    Mp4Box box_;
+    uint32_t constant_ = 0;
+    uint32_t bits_ = 0;
+    uint32_t count_ = 0;
+    bool valid_ = false;
+};
+} // namespace
+
+ConversionResult Mp4AudioTrack::readSamples(uint64_t fileSize, std::vector<Sample> &samples,
+                                            ConversionDetail &detail) const {
     const Mp4Box stts = stbl_.child("stts");
     const Mp4Box stsc = stbl_.child("stsc");
-    const Mp4Box stsz = stbl_.child("stsz");
+    const SampleSizes sizes(stbl_);
     Mp4Box stco = stbl_.child("stco");
     const bool wideOffsets = !stco;
     if (wideOffsets)
         stco = stbl_.child("co64");
-    if (!stts || !stsc || !stsz || !stco)
-        return fragmented_; // the samples are all in fragments
+    if (!stts || !stsc || !stco)
+        // The samples are all in fragments.
+        return fragmented_ ? ConversionResult::Ready : ConversionResult::DamagedIndex;
     const uint64_t offsetSize = wideOffsets ? 8 : 4;
     if (!stts.holdsTable(4, 8) || !stsc.holdsTable(4, 12) || !stco.holdsTable(4, offsetSize) ||
-        stsz.contentSize() < 12)
-        return false;
-    const uint32_t constantSize = readBe32(stsz.content() + 4);
-    const uint32_t sampleCount = readBe32(stsz.content() + 8);
-    if (constantSize == 0 && !stsz.holdsTable(8, 4))
-        return false;
+        !sizes.valid())
+        return ConversionResult::DamagedIndex;
+    const uint32_t sampleCount = sizes.count();
     // A constant size may not make more samples than the file can hold.
-    if (constantSize != 0 && uint64_t(sampleCount) * constantSize > fileSize)
-        return false;
+    if (uint64_t(sampleCount) * sizes.constant() > fileSize)
+        return ConversionResult::DamagedIndex;
 
     const uint32_t runs = readBe32(stsc.content() + 4);
     const uint32_t chunks = readBe32(stco.content() + 4);
@@ -188,35 +285,45 @@ bool Mp4AudioTrack::readSamples(uint64_t fileSize, std::vector<Sample> &samples)
     uint32_t timeRun = 0;
     uint32_t leftInTimeRun = 0;
     uint32_t sample = 0;
+    uint64_t announced = 0;
     for (uint32_t run = 0; run < runs && sample < sampleCount; ++run) {
         const uint8_t *entry = stsc.content() + 8 + 12 * run;
         // The first run covers chunk 1 whatever it says.
         const uint32_t firstChunk = run == 0 ? 1 : readBe32(entry);
         const uint32_t perChunk = readBe32(entry + 4);
+        // Samples of another sample entry (an encrypted one) are not the music.
+        const bool wanted = readBe32(entry + 8) == entryIndex_;
         const uint32_t nextFirst = run + 1 < runs ? readBe32(entry + 12) : chunks + 1;
         if (nextFirst <= firstChunk || nextFirst > chunks + 1)
-            return false;
+            return ConversionResult::DamagedIndex;
         for (uint32_t chunk = firstChunk; chunk < nextFirst && sample < sampleCount; ++chunk) {
             const uint8_t *at = stco.content() + 8 + offsetSize * (chunk - 1);
             uint64_t offset = wideOffsets ? readBe64(at) : readBe32(at);
             for (uint32_t i = 0; i < perChunk && sample < sampleCount; ++i, ++sample) {
                 while (leftInTimeRun == 0) {
                     if (timeRun == timeRuns)
-                        return false;
+                        return ConversionResult::DamagedIndex;
                     leftInTimeRun = readBe32(stts.content() + 8 + 8 * timeRun);
                     ++timeRun;
                 }
                 --leftInTimeRun;
                 const uint32_t duration = readBe32(stts.content() + 8 + 8 * (timeRun - 1) + 4);
-                const uint32_t size = constantSize
-                                          ? constantSize
-                                          : readBe32(stsz.content() + 12 + 4 * uint64_t(sample));
-                if (offset > fileSize || size > fileSize - offset)
-                    return false;
-                samples.push_back({offset, size, duration, i == 0});
+                const uint32_t size = sizes.at(sample);
+                if (offset > UINT64_MAX - size)
+                    return ConversionResult::DamagedIndex;
+                announced = std::max(announced, offset + size);
+                if (wanted)
+                    samples.push_back({offset, size, duration, i == 0});
                 offset += size;
             }
         }
     }
-    return sample == sampleCount;
+    if (sample != sampleCount)
+        return ConversionResult::DamagedIndex;
+    if (announced > fileSize) {
+        detail.bytesPresent = fileSize;
+        detail.bytesAnnounced = announced;
+        return ConversionResult::CutShort;
+    }
+    return ConversionResult::Ready;
 }

@@ -2,6 +2,7 @@
 
 #include "ConversionResult.h"
 #include "Mp4Box.h"
+#include "MusicTags.h"
 #include "SampleTable.h"
 
 #include <cstdint>
@@ -18,34 +19,43 @@ public:
         // In the track's timescale; negative for an empty edit (time with no media).
         int64_t mediaTime;
     };
-    // Fragment defaults of the track (trex).
+    // Fragment defaults of a track (trex).
     struct Defaults {
-        uint32_t duration = 0;
-        uint32_t size = 0;
+        uint32_t trackId;
+        uint32_t descriptionIndex;
+        uint32_t duration;
+        uint32_t size;
     };
 
-    // Written when an AAC track was found, NoAac when there is none, DamagedIndex when
-    // the boxes that describe it are broken.
+    // Ready when a track with a clear AAC sample entry was found; NoAac when there is none,
+    // Encrypted when its AAC is encrypted; DamagedIndex when the boxes that describe it are
+    // broken.
     ConversionResult find(const Mp4Box &moov);
-    // Appends the samples of the sample tables, each checked to lie inside a file of
-    // fileSize bytes. False when the tables are damaged.
-    bool readSamples(uint64_t fileSize, std::vector<Sample> &samples) const;
+    // Appends the samples of the sample tables that use the AAC entry. Ready; DamagedIndex
+    // when the tables are damaged; CutShort when samples lie past the end of a file of
+    // fileSize bytes, with detail set.
+    ConversionResult readSamples(uint64_t fileSize, std::vector<Sample> &samples,
+                                 ConversionDetail &detail) const;
 
     uint32_t trackId() const { return trackId_; }
     uint32_t timescale() const { return timescale_; }
     uint32_t movieTimescale() const { return movieTimescale_; }
     const std::vector<Edit> &edits() const { return edits_; }
-    const Defaults &defaults() const { return defaults_; }
+    // The defaults of any track of the file, also of those not converted.
+    Defaults defaultsOf(uint32_t trackId) const;
+    // Which entry of the sample description (from 1) the converted samples use.
+    uint32_t entryIndex() const { return entryIndex_; }
     bool fragmented() const { return fragmented_; }
-    // The sample description box, to be copied into the music file.
-    const Mp4Box &description() const { return stsd_; }
-    // The file's own title and artist items, empty when it has none.
-    const std::string &title() const { return title_; }
-    const std::string &artist() const { return artist_; }
+    // A sample description box with just the AAC entry, for the music file.
+    const std::vector<uint8_t> &description() const { return description_; }
+    // The file's own items, empty when it has none.
+    const MusicTags &tags() const { return tags_; }
 
 private:
     ConversionResult readTrack(const Mp4Box &trak);
     bool readEdits(const Mp4Box &trak);
+    // The first clear AAC entry of stsd; encrypted is set when an encrypted one is passed.
+    bool findEntry(const Mp4Box &stsd, bool &encrypted);
     void readDefaults(const Mp4Box &moov);
     void readTags(const Mp4Box &moov);
 
@@ -54,9 +64,9 @@ private:
     uint32_t movieTimescale_ = 0;
     bool fragmented_ = false;
     std::vector<Edit> edits_;
-    Defaults defaults_;
-    Mp4Box stsd_;
+    std::vector<Defaults> defaults_;
+    uint32_t entryIndex_ = 0;
+    std::vector<uint8_t> description_;
     Mp4Box stbl_;
-    std::string title_;
-    std::string artist_;
+    MusicTags tags_;
 };

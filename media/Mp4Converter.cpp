@@ -1,5 +1,6 @@
 #include "Mp4Converter.h"
 
+#include "AacConfig.h"
 #include "ConversionSteps.h"
 #include "Mp4AudioTrack.h"
 #include "Mp4Cut.h"
@@ -9,19 +10,24 @@
 #include "TopLevelBoxes.h"
 
 void Mp4Converter::convert(const char *inputPath, const char *outputPath, uint32_t cutStart,
-                           uint32_t cutEnd, bool cut, const char *title, const char *artist) {
+                           uint32_t cutEnd, bool cut, const MusicTags &tags,
+                           const MusicTags &fromName) {
     outputPath_ = outputPath;
-    result_ = ConversionSteps::runOnFiles(
-        inputPath, outputPath_, [&](ByteSource &input, MusicFileParts &parts) {
-            return prepare(input, cutStart, cutEnd, cut, title, artist, parts);
-        });
+    detail_ = ConversionDetail();
+    const ConversionRequest request{cutStart, cutEnd, cut, tags, fromName, clock_()};
+    result_ = ConversionSteps::runOnFiles(inputPath, outputPath_,
+                                          [&](ByteSource &input, MusicFileParts &parts) {
+                                              return prepare(input, request, parts, detail_);
+                                          });
 }
 
 void Mp4Converter::convert(ByteSource &input, ByteSink &output, uint32_t cutStart, uint32_t cutEnd,
-                           bool cut, const char *title, const char *artist) {
+                           bool cut, const MusicTags &tags, const MusicTags &fromName) {
     outputPath_.clear();
+    detail_ = ConversionDetail();
+    const ConversionRequest request{cutStart, cutEnd, cut, tags, fromName, clock_()};
     result_ = ConversionSteps::run(input, output, [&](ByteSource &source, MusicFileParts &parts) {
-        return prepare(source, cutStart, cutEnd, cut, title, artist, parts);
+        return prepare(source, request, parts, detail_);
     });
 }
 
@@ -29,7 +35,8 @@ std::string Mp4Converter::nextFreeName(const std::string &path) {
     return OutputName::next(path);
 }
 
-ConversionResult Mp4Converter::readMovie(ByteSource &input, std::vector<uint8_t> &moov) {
+ConversionResult Mp4Converter::readMovie(ByteSource &input, std::vector<uint8_t> &moov,
+                                         ConversionDetail &detail) {
     TopLevelBoxes boxes(input);
     TopLevelBoxes::Box box;
     bool any = false;
@@ -42,47 +49,64 @@ ConversionResult Mp4Converter::readMovie(ByteSource &input, std::vector<uint8_t>
         if (!box.is("moov"))
             continue;
         moov.resize(size_t(box.size));
-        return input.read(box.offset, moov.data(), moov.size()) ? ConversionResult::Written
+        return input.read(box.offset, moov.data(), moov.size()) ? ConversionResult::Ready
                                                                 : ConversionResult::InputUnreadable;
     }
-    // A file cut short before its index, or one that has none.
+    if (any && boxes.truncated()) {
+        // The file ends inside a box, before any index was found.
+        detail.bytesPresent = input.size();
+        detail.bytesAnnounced = boxes.truncatedEnd();
+        return ConversionResult::CutShort;
+    }
     return any ? ConversionResult::DamagedIndex : ConversionResult::NotThisFormat;
 }
 
-ConversionResult Mp4Converter::prepare(ByteSource &input, uint32_t cutStart, uint32_t cutEnd,
-                                       bool cut, const char *title, const char *artist,
-                                       MusicFileParts &parts) {
+ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionRequest &request,
+                                       MusicFileParts &parts, ConversionDetail &detail) {
     std::vector<uint8_t> image;
-    ConversionResult result = readMovie(input, image);
-    if (result != ConversionResult::Written)
+    ConversionResult result = readMovie(input, image, detail);
+    if (result != ConversionResult::Ready)
         return result;
     Mp4AudioTrack track;
     result = track.find(Mp4Box::at(image.data(), image.size()));
-    if (result != ConversionResult::Written)
+    if (result != ConversionResult::Ready)
         return result;
     SampleTable table;
     std::vector<Sample> &samples = table.samples;
-    if (!track.readSamples(input.size(), samples) ||
-        (track.fragmented() && !Mp4Fragments::read(input, track, samples)))
-        return ConversionResult::DamagedIndex;
-    if (samples.empty())
-        return ConversionResult::NoAac;
-    size_t first = 0;
-    size_t last = 0;
-    result = Mp4Cut::select(track, samples, cutStart, cutEnd, cut, first, last);
-    if (result != ConversionResult::Written)
+    result = track.readSamples(input.size(), samples, detail);
+    if (result != ConversionResult::Ready)
         return result;
-    samples.erase(samples.begin() + ptrdiff_t(last) + 1, samples.end());
-    samples.erase(samples.begin(), samples.begin() + ptrdiff_t(first));
+    const ConversionResult fragments =
+        track.fragmented() ? Mp4Fragments::read(input, track, samples) : ConversionResult::Ready;
+    if (fragments != ConversionResult::Ready && fragments != ConversionResult::PartialCutShort)
+        return fragments;
+    if (samples.empty()) {
+        detail.bytesPresent = input.size();
+        return fragments == ConversionResult::Ready ? ConversionResult::NoAac
+                                                    : ConversionResult::CutShort;
+    }
+    KeptSpan span;
+    result = Mp4Cut::select(track, samples, request.cutStart, request.cutEnd, request.cut, span);
+    if (result != ConversionResult::Ready)
+        return result;
+    samples.erase(samples.begin() + ptrdiff_t(span.last) + 1, samples.end());
+    samples.erase(samples.begin(), samples.begin() + ptrdiff_t(span.first));
     samples.front().chunkStart = true;
-
     table.timescale = track.timescale();
-    const Mp4Box &stsd = track.description();
-    table.description.assign(stsd.start(), stsd.start() + stsd.size());
-    const bool named = (title && *title) || (artist && *artist);
-    return MusicFileWriter::write(table, named ? title : track.title().c_str(),
-                                  named ? artist : track.artist().c_str(),
-                                  MusicFileWriter::Brands::Three, parts)
-               ? ConversionResult::Written
-               : ConversionResult::OutputUnwritable;
+    table.skip = span.skip;
+    table.length = span.length;
+    // An edit list is sample-exact only in a timescale of samples; in any other, whole
+    // frames play.
+    if (!AacConfig::isSampleRate(table.timescale))
+        table.playAll();
+    table.description = track.description();
+    if (!MusicFileWriter::write(table,
+                                MusicTags::choose(request.given, track.tags(), request.fromName),
+                                MusicFileWriter::Brands::Three, request.creationTime, parts))
+        return ConversionResult::OutputUnwritable;
+    if (fragments == ConversionResult::PartialCutShort && span.reachesEnd) {
+        detail.stoppedAtMs = span.length * 1000 / track.timescale();
+        return ConversionResult::PartialCutShort;
+    }
+    return ConversionResult::Ready;
 }

@@ -1,5 +1,7 @@
 #include "Mp4Cut.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint64_t forever = UINT64_MAX;
 
@@ -37,7 +39,7 @@ bool Mp4Cut::mediaTime(const Mp4AudioTrack &track, uint64_t presentation, Point 
                 // A time in an empty edit shows nothing: a start moves on to the next
                 // media, a stop back to the last.
                 if (point == Point::End) {
-                    media = shownUntil - 1;
+                    media = shownUntil;
                     return shownBefore;
                 }
                 for (size_t next = i + 1; next < edits.size(); ++next) {
@@ -63,36 +65,68 @@ bool Mp4Cut::mediaTime(const Mp4AudioTrack &track, uint64_t presentation, Point 
     return point == Point::End && shownBefore;
 }
 
-ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sample> &samples,
-                                uint32_t cutStart, uint32_t cutEnd, bool cut, size_t &first,
-                                size_t &last) {
-    first = 0;
-    last = samples.size() - 1;
-    if (!cut)
-        return ConversionResult::Written;
-    if (cutEnd <= cutStart)
-        return ConversionResult::ReversedCut;
-    // Cut times are hundredths of a second; both products fit in 64 bits.
-    const uint64_t startAt = uint64_t(cutStart) * track.timescale() / 100;
-    const uint64_t endAt = uint64_t(cutEnd) * track.timescale() / 100;
-    uint64_t startTime = 0;
-    uint64_t endTime = 0;
-    if (!mediaTime(track, startAt, Point::Start, startTime) ||
-        !mediaTime(track, endAt, Point::End, endTime) || endTime < startTime)
-        return ConversionResult::EmptyCut;
-    uint64_t time = 0;
-    bool started = false;
-    for (size_t j = 0; j < samples.size(); ++j) {
-        const uint64_t end = add(time, samples[j].duration);
-        if (!started && startTime < end) {
-            first = j;
-            started = true;
-        }
-        if (endTime < end) {
-            last = j;
-            break;
-        }
-        time = end;
+void Mp4Cut::shownMedia(const Mp4AudioTrack &track, uint64_t &from, uint64_t &to) {
+    from = 0;
+    to = forever;
+    bool found = false;
+    const std::vector<Mp4AudioTrack::Edit> &edits = track.edits();
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const Mp4AudioTrack::Edit &edit = edits[i];
+        if (edit.mediaTime < 0)
+            continue;
+        if (!found)
+            from = uint64_t(edit.mediaTime);
+        found = true;
+        const bool open = edit.duration == 0 && i + 1 == edits.size();
+        to = open ? forever
+                  : add(uint64_t(edit.mediaTime),
+                        scale(edit.duration, track.timescale(), track.movieTimescale()));
     }
-    return started ? ConversionResult::Written : ConversionResult::EmptyCut;
+}
+
+ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sample> &samples,
+                                uint32_t cutStart, uint32_t cutEnd, bool cut, KeptSpan &span) {
+    uint64_t from = 0;
+    uint64_t to = 0;
+    shownMedia(track, from, to);
+    if (cut) {
+        if (cutEnd <= cutStart)
+            return ConversionResult::ReversedCut;
+        // Cut times are hundredths of a second; both products fit in 64 bits.
+        const uint64_t startAt = uint64_t(cutStart) * track.timescale() / 100;
+        const uint64_t endAt = uint64_t(cutEnd) * track.timescale() / 100;
+        uint64_t startTime = 0;
+        uint64_t endTime = 0;
+        if (!mediaTime(track, startAt, Point::Start, startTime) ||
+            !mediaTime(track, endAt, Point::End, endTime))
+            return ConversionResult::EmptyCut;
+        from = std::max(from, startTime);
+        to = std::min(to, endTime);
+    }
+    uint64_t total = 0;
+    for (const Sample &sample : samples)
+        total += sample.duration;
+    span.reachesEnd = to >= total;
+    to = std::min(to, total);
+    if (to <= from)
+        return ConversionResult::EmptyCut;
+
+    // The sample during which from falls, the one before it, and the one that holds the
+    // last unit played.
+    uint64_t time = 0;
+    uint64_t firstStart = 0;
+    size_t j = 0;
+    for (; j < samples.size() && time + samples[j].duration <= from; ++j) {
+        firstStart = time;
+        time += samples[j].duration;
+    }
+    span.first = j > 0 ? j - 1 : 0;
+    if (j == 0)
+        firstStart = 0;
+    for (; j < samples.size() && time + samples[j].duration < to; ++j)
+        time += samples[j].duration;
+    span.last = std::min(j, samples.size() - 1);
+    span.skip = from - firstStart;
+    span.length = to - from;
+    return ConversionResult::Ready;
 }

@@ -11,6 +11,7 @@ constexpr uint32_t defaultDurationPresent = 0x000008;
 constexpr uint32_t defaultSizePresent = 0x000010;
 constexpr uint32_t defaultFlagsPresent = 0x000020;
 constexpr uint32_t durationIsEmpty = 0x010000;
+constexpr uint32_t defaultBaseIsMoof = 0x020000;
 // trun flags
 constexpr uint32_t dataOffsetPresent = 0x000001;
 constexpr uint32_t firstSampleFlagsPresent = 0x000004;
@@ -43,45 +44,55 @@ private:
 };
 } // namespace
 
-bool Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track,
-                        std::vector<Sample> &samples) {
+ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track,
+                                    std::vector<Sample> &samples) {
     TopLevelBoxes boxes(file);
     TopLevelBoxes::Box box;
     std::vector<uint8_t> image;
+    std::vector<Sample> fragment;
     while (boxes.next(box)) {
         if (!box.is("moof"))
             continue;
-        if (box.size > file.size())
-            return false;
         image.resize(size_t(box.size));
         if (!file.read(box.offset, image.data(), image.size()))
-            return false;
+            return ConversionResult::InputUnreadable;
         const Mp4Box moof = Mp4Box::at(image.data(), image.size());
+        // Without an explicit base, the first track fragment's data counts from the moof and
+        // each later one's follows the data of the one before it.
+        uint64_t dataEnd = box.offset;
         for (int n = 1;; ++n) {
             const Mp4Box traf = moof.child("traf", 0, n);
             if (!traf)
                 break;
-            if (!readTrackFragment(traf, box.offset, file.size(), track, samples))
-                return false;
+            fragment.clear();
+            bool wanted = false;
+            if (!readTrackFragment(traf, box.offset, file.size(), dataEnd, track, wanted, fragment))
+                return ConversionResult::DamagedIndex;
+            for (const Sample &sample : fragment) {
+                if (sample.offset > file.size() || sample.size > file.size() - sample.offset)
+                    return ConversionResult::PartialCutShort;
+                if (wanted)
+                    samples.push_back(sample);
+            }
         }
     }
-    return true;
+    return boxes.truncated() ? ConversionResult::PartialCutShort : ConversionResult::Ready;
 }
 
 bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, uint64_t fileSize,
-                                     const Mp4AudioTrack &track, std::vector<Sample> &samples) {
+                                     uint64_t &dataEnd, const Mp4AudioTrack &track, bool &wanted,
+                                     std::vector<Sample> &samples) {
     const Mp4Box tfhd = traf.child("tfhd");
     Fields header(tfhd, 0);
     if (!tfhd || !header.has(8))
         return false;
     const uint32_t flags = header.next32() & 0xFFFFFF;
-    if (header.next32() != track.trackId())
-        return true;
-    // Without an explicit base, offsets count from the moof; that is also what the
-    // default-base-is-moof flag says.
-    uint64_t base = moofOffset;
-    uint32_t defaultDuration = track.defaults().duration;
-    uint32_t defaultSize = track.defaults().size;
+    const uint32_t trackId = header.next32();
+    const Mp4AudioTrack::Defaults defaults = track.defaultsOf(trackId);
+    uint32_t descriptionIndex = defaults.descriptionIndex;
+    uint64_t base = flags & defaultBaseIsMoof ? moofOffset : dataEnd;
+    uint32_t defaultDuration = defaults.duration;
+    uint32_t defaultSize = defaults.size;
     if (flags & baseDataOffsetPresent) {
         if (!header.has(8))
             return false;
@@ -94,19 +105,25 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
         if (!header.has(4))
             return false;
         const uint32_t value = header.next32();
-        if (flag == defaultDurationPresent)
+        if (flag == descriptionIndexPresent)
+            descriptionIndex = value;
+        else if (flag == defaultDurationPresent)
             defaultDuration = value;
         else if (flag == defaultSizePresent)
             defaultSize = value;
     }
+    // Samples of another sample entry (an encrypted one) are not the music.
+    wanted = trackId == track.trackId() && descriptionIndex == track.entryIndex();
     if (flags & durationIsEmpty)
         return true;
 
     uint64_t position = base;
     for (int n = 1;; ++n) {
         const Mp4Box trun = traf.child("trun", 0, n);
-        if (!trun)
+        if (!trun) {
+            dataEnd = position;
             return true;
+        }
         Fields fields(trun, 0);
         if (!fields.has(8))
             return false;
@@ -140,7 +157,7 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
                 fields.next32();
             if (runFlags & compositionOffsetPresent)
                 fields.next32();
-            if (position > fileSize || size > fileSize - position)
+            if (position > UINT64_MAX - size)
                 return false;
             samples.push_back({position, size, duration, i == 0});
             position += size;

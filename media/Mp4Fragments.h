@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "ConversionResult.h"
 #include "Mp4AudioTrack.h"
 #include "SampleTable.h"
 
@@ -9,11 +10,17 @@
 // The samples of a track that live in movie fragments (moof boxes after the moov).
 class Mp4Fragments {
 public:
-    // Appends the track's samples of every fragment in file order. False when a fragment
-    // of the track is damaged or its samples lie outside the file.
-    static bool read(ByteSource &file, const Mp4AudioTrack &track, std::vector<Sample> &samples);
+    // Appends the track's samples of every fragment in file order. Ready; DamagedIndex when a
+    // fragment is damaged; PartialCutShort when the file ends inside a fragment or its data,
+    // with the samples before that point appended.
+    static ConversionResult read(ByteSource &file, const Mp4AudioTrack &track,
+                                 std::vector<Sample> &samples);
 
 private:
+    // The samples of one track fragment of any track; wanted tells whether they are the
+    // converted track's music. dataEnd is where the data of the fragment before it ended,
+    // and becomes where this one's ends.
     static bool readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, uint64_t fileSize,
-                                  const Mp4AudioTrack &track, std::vector<Sample> &samples);
+                                  uint64_t &dataEnd, const Mp4AudioTrack &track, bool &wanted,
+                                  std::vector<Sample> &samples);
 };

@@ -1,5 +1,7 @@
 #include "MusicConversion.h"
 
+#include "ArtistTitle.h"
+
 #include "FlvConverter.h"
 #include "Mp4Converter.h"
 #include "OutputName.h"
@@ -9,29 +11,38 @@ namespace {
 // Both converters take the same arguments.
 template <typename Converter>
 ConversionResult convert(Converter &converter, const std::string &inputPath,
-                         const std::optional<MusicCut> &cut, const ArtistTitle &tags,
-                         std::string &outputPath) {
+                         const std::optional<MusicCut> &cut, const MusicTags &given,
+                         const MusicTags &fromName, std::string &outputPath,
+                         ConversionDetail &detail) {
     converter.convert(inputPath.c_str(), OutputName::musicFileFor(inputPath).c_str(),
-                      cut ? cut->start : 0, cut ? cut->end : 0, cut.has_value(), tags.title.c_str(),
-                      tags.artist.c_str());
+                      cut ? cut->start : 0, cut ? cut->end : 0, cut.has_value(), given, fromName);
     outputPath = converter.outputPath();
+    detail = converter.detail();
     return converter.result();
 }
 
 } // namespace
 
 ConversionResult MusicConversion::run(const std::string &inputPath,
-                                      const std::optional<MusicCut> &cut,
-                                      const std::optional<ArtistTitle> &given) {
-    const ArtistTitle tags =
-        given ? *given : ArtistTitle::fromFileName(inputPath).value_or(ArtistTitle());
+                                      const std::optional<MusicCut> &cut, const MusicTags &given) {
+    const std::optional<ArtistTitle> split = ArtistTitle::fromFileName(inputPath);
+    MusicTags fromName;
+    if (split)
+        fromName = MusicTags::titled(split->title, split->artist);
+    // "Artist - Title" names win over the input's own items; a single hyphen only names a
+    // file that has none.
+    MusicTags named = given;
+    if (split && split->spaced && given.title.empty() && given.artist.empty()) {
+        named.title = fromName.title;
+        named.artist = fromName.artist;
+    }
     kind_ = detectInputKind(inputPath, kind_);
     if (kind_ == InputKind::Flv) {
         FlvConverter converter;
-        result_ = convert(converter, inputPath, cut, tags, outputPath_);
+        result_ = convert(converter, inputPath, cut, named, fromName, outputPath_, detail_);
     } else {
         Mp4Converter converter;
-        result_ = convert(converter, inputPath, cut, tags, outputPath_);
+        result_ = convert(converter, inputPath, cut, named, fromName, outputPath_, detail_);
     }
     return result_;
 }

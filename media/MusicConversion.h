@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ArtistTitle.h"
 #include "ConversionResult.h"
 #include "FlvParser.h"
 #include "InputKind.h"
 #include "MusicCut.h"
+#include "MusicTags.h"
 
 #include <optional>
 #include <string>
@@ -19,17 +19,19 @@ public:
     // which messages a missing or unknown file gets.
     explicit MusicConversion(InputKind expected = InputKind::Mp4) : kind_(expected) {}
 
-    // Which converter reads the file is told by its content. Without tags given, they come
-    // from a file name "Artist - Title.ext", else from the input's own items.
+    // Which converter reads the file is told by its content. The items given (UTF-8) win;
+    // the input's own fill the rest; without a title and an artist from either, they come
+    // from a file name "Artist - Title.ext".
     ConversionResult run(const std::string &inputPath, const std::optional<MusicCut> &cut,
-                         const std::optional<ArtistTitle> &tags = std::nullopt);
+                         const MusicTags &given = {});
     // Reads what an FLV file says about its audio into flvInfo(); Written when it could.
     ConversionResult readFlvInfo(const std::string &inputPath);
 
     ConversionResult result() const { return result_; }
     bool succeeded() const { return result_ == ConversionResult::Written; }
+    const ConversionDetail &detail() const { return detail_; }
     InputKind kind() const { return kind_; }
-    // The music file written; empty when none was.
+    // The music file written, a partial one included; empty when none was.
     const std::string &outputPath() const { return outputPath_; }
     const FlvAudioInfo &flvInfo() const { return flvInfo_; }
 
@@ -37,5 +39,6 @@ private:
     ConversionResult result_ = ConversionResult::NotRun;
     InputKind kind_ = InputKind::Mp4;
     std::string outputPath_;
+    ConversionDetail detail_;
     FlvAudioInfo flvInfo_;
 };

@@ -3,7 +3,6 @@
 #include "BoxWriter.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace {
 // Seconds from 1904-01-01, the epoch of ISO media times, to 1970-01-01.
@@ -92,23 +91,28 @@ void writeSampleSizes(BoxWriter &out, const std::vector<Sample> &samples) {
     out.close();
 }
 
-void writeTextItem(BoxWriter &out, const char *type, const char *text, uint32_t length) {
+void writeItem(BoxWriter &out, const char *type, uint32_t dataType, const void *bytes,
+               size_t length) {
     out.open(type);
     out.open("data");
-    out.put32(1); // UTF-8 text
+    out.put32(dataType);
     out.put32(0);
-    out.bytes(text, length);
+    out.bytes(bytes, length);
     out.close();
     out.close();
 }
 
-// The free box pads the tags so that udta has one size whatever they are.
-void writeMetadata(BoxWriter &out, const char *title, const char *artist) {
-    title = title ? title : "";
-    artist = artist ? artist : "";
+// Item data types: UTF-8 text, JPEG and PNG pictures.
+constexpr uint32_t textItem = 1;
+constexpr uint32_t jpegItem = 13;
+constexpr uint32_t pngItem = 14;
+
+// The free box pads title and artist so that udta has one size whatever they are; album,
+// year and cover follow them only when there are any.
+void writeMetadata(BoxWriter &out, const MusicTags &tags) {
     uint32_t titleLength = 0;
     uint32_t artistLength = 0;
-    MusicFileWriter::fitTags(title, artist, titleLength, artistLength);
+    MusicFileWriter::fitTags(tags.title.c_str(), tags.artist.c_str(), titleLength, artistLength);
     out.open("udta");
     out.openFull("meta", 0);
     out.openFull("hdlr", 0);
@@ -119,15 +123,43 @@ void writeMetadata(BoxWriter &out, const char *title, const char *artist) {
     out.put8(0x9D);
     out.close();
     out.open("ilst");
-    writeTextItem(out, "\xA9nam", title, titleLength);
-    writeTextItem(out,
+    writeItem(out, "\xA9nam", textItem, tags.title.data(), titleLength);
+    writeItem(out,
+              "\xA9"
+              "ART",
+              textItem, tags.artist.data(), artistLength);
+    if (!tags.album.empty())
+        writeItem(out,
                   "\xA9"
-                  "ART",
-                  artist, artistLength);
+                  "alb",
+                  textItem, tags.album.data(), tags.album.size());
+    if (!tags.year.empty())
+        writeItem(out,
+                  "\xA9"
+                  "day",
+                  textItem, tags.year.data(), tags.year.size());
+    if (!tags.cover.empty() && tags.coverKind != MusicTags::CoverKind::None)
+        writeItem(out, "covr", tags.coverKind == MusicTags::CoverKind::Png ? pngItem : jpegItem,
+                  tags.cover.data(), tags.cover.size());
     out.close();
     out.open("free");
     out.zeros(MusicFileWriter::tagRoom - titleLength - artistLength);
     out.close();
+    out.close();
+    out.close();
+}
+
+// One edit that plays the samples from skip on for length units, when that is not simply
+// all of them.
+void writeEditList(BoxWriter &out, const SampleTable &table, uint64_t duration) {
+    if (table.skip == 0 && table.length == duration)
+        return;
+    out.open("edts");
+    out.openFull("elst", 0);
+    out.put32(1);
+    out.put32(uint32_t(table.length));
+    out.put32(uint32_t(table.skip));
+    out.put32(0x00010000); // rate 1.0
     out.close();
     out.close();
 }
@@ -166,8 +198,8 @@ std::vector<uint8_t> MusicFileWriter::aacDescription(uint8_t c0, uint8_t c1) {
     return out.take();
 }
 
-bool MusicFileWriter::write(const SampleTable &table, const char *title, const char *artist,
-                            Brands brands, MusicFileParts &parts) {
+bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Brands brands,
+                            uint64_t creationTime, MusicFileParts &parts) {
     const std::vector<Chunk> chunks = chunksOf(table.samples);
     uint64_t mediaSize = 0;
     uint64_t duration = 0;
@@ -175,9 +207,11 @@ bool MusicFileWriter::write(const SampleTable &table, const char *title, const c
         mediaSize += sample.size;
         duration += sample.duration;
     }
-    if (duration > UINT32_MAX || mediaSize > UINT32_MAX)
+    if (duration > UINT32_MAX || mediaSize > UINT32_MAX || table.skip + table.length > duration)
         return false;
-    const uint32_t stamp = uint32_t(uint64_t(std::time(nullptr)) + mediaEpochOffset);
+    const uint32_t stamp = uint32_t(creationTime + mediaEpochOffset);
+    // Movie and track last as long as the audio played; the media as long as stored.
+    const uint32_t played = uint32_t(table.length);
 
     BoxWriter out;
     out.open("ftyp");
@@ -193,7 +227,7 @@ bool MusicFileWriter::write(const SampleTable &table, const char *title, const c
     out.put32(stamp);
     out.put32(stamp);
     out.put32(table.timescale);
-    out.put32(uint32_t(duration));
+    out.put32(played);
     out.put32(0x00010000);
     out.put16(0x0100);
     out.zeros(2 + 8);
@@ -208,7 +242,7 @@ bool MusicFileWriter::write(const SampleTable &table, const char *title, const c
     out.put32(stamp);
     out.put32(1);
     out.put32(0);
-    out.put32(uint32_t(duration));
+    out.put32(played);
     out.zeros(8 + 2 + 2);
     out.put16(0x0100);
     out.put16(0);
@@ -216,6 +250,7 @@ bool MusicFileWriter::write(const SampleTable &table, const char *title, const c
     out.put32(0);
     out.put32(0);
     out.close();
+    writeEditList(out, table, duration);
 
     out.open("mdia");
     out.openFull("mdhd", 0);
@@ -264,7 +299,7 @@ bool MusicFileWriter::write(const SampleTable &table, const char *title, const c
         out.put32(value);
     out.close();
     out.close();
-    writeMetadata(out, title, artist);
+    writeMetadata(out, tags);
     out.close(); // moov
 
     out.open("moof");

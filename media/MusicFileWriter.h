@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MusicFileAssembler.h"
+#include "MusicTags.h"
 #include "SampleTable.h"
 
 #include <cstdint>
@@ -15,9 +16,10 @@ public:
     // The title and artist items and the free box after them share this many bytes.
     static constexpr uint32_t tagRoom = 2047;
 
-    // False when the music file would not fit the 32-bit sizes and offsets of its boxes.
-    static bool write(const SampleTable &table, const char *title, const char *artist,
-                      Brands brands, MusicFileParts &parts);
+    // creationTime in seconds since 1970. False when the music file would not fit the 32-bit
+    // sizes and offsets of its boxes, or the table's played span lies outside its samples.
+    static bool write(const SampleTable &table, const MusicTags &tags, Brands brands,
+                      uint64_t creationTime, MusicFileParts &parts);
     // The sample description of an AAC stream given by its two AudioSpecificConfig bytes.
     static std::vector<uint8_t> aacDescription(uint8_t c0, uint8_t c1);
     // Shortens title and artist (the artist first) at a UTF-8 character boundary until

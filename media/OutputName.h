@@ -18,9 +18,9 @@ public:
     static std::string musicFileFor(const std::string &inputPath);
 
     // Writes a new file and names it the first free name from path on. write(sink)
-    // returns a conversion result; anything but Written, or a failed store, removes the
-    // file again, so a failed conversion leaves nothing behind. path ends as the name
-    // written, or empty.
+    // returns a conversion result; one that writes no music file, or a failed store,
+    // removes the file again, so a failed conversion leaves nothing behind. path ends as
+    // the name written, or empty.
     template <class Write> static ConversionResult writeFree(std::string &path, Write &&write) {
         OutputFile output;
         if (!output.create(path.c_str())) {
@@ -28,9 +28,9 @@ public:
             return ConversionResult::OutputUnwritable;
         }
         ConversionResult result = write(output);
-        if (result == ConversionResult::Written && !(output.finish() && nameFree(output, path)))
+        if (writesMusicFile(result) && !(output.finish() && nameFree(output, path)))
             result = ConversionResult::OutputUnwritable;
-        if (result != ConversionResult::Written) {
+        if (!writesMusicFile(result)) {
             output.discard();
             path.clear();
         }

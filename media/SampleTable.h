@@ -19,4 +19,16 @@ struct SampleTable {
     // The sample description box (stsd) the music file carries.
     std::vector<uint8_t> description;
     std::vector<Sample> samples;
+    // The part of the samples a player plays, in timescale units from the first sample's
+    // start: the decoder's lead-in and a frame kept before a cut are skipped, padding after
+    // the end is not played.
+    uint64_t skip = 0;
+    uint64_t length = 0;
+    // Plays every sample whole.
+    void playAll() {
+        skip = 0;
+        length = 0;
+        for (const Sample &sample : samples)
+            length += sample.duration;
+    }
 };

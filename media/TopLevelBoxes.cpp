@@ -14,10 +14,13 @@ bool TopLevelBoxes::next(Box &box) {
     if (truncated_ || room == 0)
         return false;
     uint8_t head[16];
+    box.size = 0;
     const size_t available = size_t(std::min<uint64_t>(room, sizeof head));
     if (!file_.read(position_, head, available) ||
         !Mp4Box::readHeader(head, available, room, box.size, box.headerSize)) {
         truncated_ = true;
+        if (box.size > room)
+            truncatedEnd_ = position_ + box.size;
         return false;
     }
     box.offset = position_;

@@ -20,9 +20,12 @@ public:
     // (then truncated() is true).
     bool next(Box &box);
     bool truncated() const { return truncated_; }
+    // Where the box that did not fit says it ends; 0 when its header is cut short too.
+    uint64_t truncatedEnd() const { return truncatedEnd_; }
 
 private:
     ByteSource &file_;
     uint64_t position_ = 0;
     bool truncated_ = false;
+    uint64_t truncatedEnd_ = 0;
 };

@@ -16,19 +16,20 @@ const ConversionTexts texts(translated);
 } // namespace
 
 QString ConverterMessages::outcome(const MusicConversion &conversion) {
-    return result(conversion.result(), conversion.kind());
+    return result(conversion.result(), conversion.kind(), conversion.detail());
 }
 
-QString ConverterMessages::result(ConversionResult result, InputKind kind) {
-    return QString::fromStdString(texts.result(result, kind));
+QString ConverterMessages::result(ConversionResult result, InputKind kind,
+                                  const ConversionDetail &detail) {
+    return QString::fromStdString(texts.result(result, kind, detail));
 }
 
 QString ConverterMessages::flvInfoFailure(ConversionResult result) {
     return QString::fromStdString(texts.flvInfoFailure(result));
 }
 
-QString ConverterMessages::flvSoundFormat(bool stereo, int formatCode) {
-    return QString::fromStdString(texts.flvSoundFormat(stereo, formatCode));
+QString ConverterMessages::flvSoundFormat(unsigned channelConfiguration, FlvSoundFormat format) {
+    return QString::fromStdString(texts.flvSoundFormat(channelConfiguration, format));
 }
 
 QString ConverterMessages::flvSampleSize(int bits) {

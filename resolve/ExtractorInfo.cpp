@@ -101,8 +101,12 @@ std::optional<ExtractorInfo> ExtractorInfo::fromJson(const QByteArray &json) {
     return info;
 }
 
-std::optional<ArtistTitle> ExtractorInfo::tags() const {
-    if (artist.isEmpty() || track.isEmpty())
-        return std::nullopt;
-    return ArtistTitle{artist.toStdString(), track.toStdString()};
+MusicTags ExtractorInfo::tags() const {
+    MusicTags tags;
+    if (!artist.isEmpty() && !track.isEmpty())
+        tags = MusicTags::titled(track.toStdString(), artist.toStdString());
+    tags.album = album.toStdString();
+    if (releaseYear > 0)
+        tags.year = std::to_string(releaseYear);
+    return tags;
 }

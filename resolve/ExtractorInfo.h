@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArtistTitle.h"
 #include "HttpHeaders.h"
+#include "MusicTags.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,7 +47,7 @@ struct ExtractorInfo {
     // Empty when json is not an information object.
     static std::optional<ExtractorInfo> fromJson(const QByteArray &json);
 
-    // The tags the extractor names: artist and track when it gives both, else none, so
-    // that the title rule applies.
-    std::optional<ArtistTitle> tags() const;
+    // The items the extractor names: artist and track when it gives both (else none, so
+    // that the title rule applies), album and year when it gives them.
+    MusicTags tags() const;
 };

@@ -76,13 +76,17 @@ qint64 cutTime(const QStringList &fields, int first) {
 }
 
 // Kept audio of an MP4 cut: from the packet during which the start falls (one ending
-// Kept audio of an FLV cut: the tags whose millisecond timestamps lie within it.
+// Kept audio of an FLV cut: from the tag before the one the start falls in (the decoder
+// needs it) to the last one that starts before the stop, by millisecond timestamps.
 QList<Packet> flvCutPackets(const QList<Packet> &source, qint64 start, qint64 end) {
-    QList<Packet> kept;
-    for (const Packet &packet : source)
-        if (packet.pts >= start && packet.pts <= end)
-            kept << packet;
-    return kept;
+    qsizetype played = 0;
+    while (played + 1 < source.size() && source[played + 1].pts <= start)
+        ++played;
+    qsizetype last = played;
+    while (last + 1 < source.size() && source[last + 1].pts < end)
+        ++last;
+    const qsizetype first = qMax<qsizetype>(played - 1, 0);
+    return source.mid(first, last - first + 1);
 }
 
 // The widgets and dialog texts of one converter tab.
@@ -460,18 +464,18 @@ void ConverterTabsTest::flvOpenAndConvert_data() {
     QTest::newRow("MP3 mono") << QString("mp3.flv") << clip << whole
                               << QStringList{"Mono MP3", "16 bit", "44 kHz"} << select
                               << QString("Music format in FLV is not AAC !") << none << none;
-    // No audio tag: the reader's initial values, and a music file without frames that
-    // players still open.
-    QTest::newRow("no audio tags") << QString("video.flv") << clip << whole
-                                   << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"}
-                                   << select << success << none << none;
+    // No audio tag: the reader's initial values, and no music file.
+    QTest::newRow("no audio tags")
+        << QString("video.flv") << clip << whole
+        << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"} << select
+        << QString("No audio in this FLV file !") << none << none;
     QTest::newRow("stop before start")
         << aacFlv << clip << QStringList{"0", "2", "0", "0", "1", "0"} << aac << ready
         << QString("The cut's stop is not after its start !") << none << none;
     QTest::newRow("cut without audio")
         << QString("video.flv") << clip << QStringList{"0", "1", "0", "0", "2", "0"}
         << QStringList{"Stereo Unknown format", "0 bit", "11 kHz"} << select
-        << QString("The cut holds no audio !") << none << none;
+        << QString("No audio in this FLV file !") << none << none;
     // No information: the fields keep their texts.
     QTest::newRow("not an FLV") << QString("notes.flv") << clip << whole << QStringList()
                                 << QString("Not a valid FLV file !")
@@ -544,16 +548,22 @@ void ConverterTabsTest::flvFailedOpenKeepsInformation() {
     openWith(flvTab, input);
     QCOMPARE(message(flvTab), QStringLiteral("Ready to convert"));
 
+    // A cancelled dialog changes nothing: the file chosen before stays, and converts.
     openWith(flvTab, QString());
-    QCOMPARE(message(flvTab), QStringLiteral("Unable to read FLV file !"));
+    QCOMPARE(message(flvTab), QStringLiteral("Ready to convert"));
     QCOMPARE(child<QLineEdit>("leFile")->text(), input);
     QCOMPARE(child<QLineEdit>("leSoundformat")->text(), QStringLiteral("Stereo AAC"));
     QCOMPARE(child<QLineEdit>("leSampleSize")->text(), QStringLiteral("16 bit"));
     QCOMPARE(child<QLineEdit>("leSampleRate")->text(), QStringLiteral("44 kHz"));
 
+    // One that cannot be read says so, and the information shown stays.
+    window->openConverterFile(cases->filePath("gone.flv"));
+    QCOMPARE(message(flvTab), QStringLiteral("Unable to read FLV file !"));
+    QCOMPARE(child<QLineEdit>("leSoundformat")->text(), QStringLiteral("Stereo AAC"));
+
     click(flvTab.convertButton);
-    QCOMPARE(message(flvTab), QStringLiteral("Unable to read input FLV file !"));
-    QCOMPARE(filesIn(cases->path()), QStringList{"clip.flv"});
+    QCOMPARE(message(flvTab), QStringLiteral("Conversion successful !"));
+    QCOMPARE(filesIn(cases->path()), QStringList({"clip.flv", "clip.m4a"}));
 }
 
 // The file a tab shows is the file its Convert button converts, whatever the other tab

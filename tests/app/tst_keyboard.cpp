@@ -130,8 +130,13 @@ void KeyboardTest::tabOrder() {
     QFETCH(QString, file);
     QFETCH(QStringList, order);
     makeWindow();
-    if (!file.isEmpty())
-        window->openConverterFile(QDir::current().filePath(file));
+    if (!file.isEmpty()) {
+        // Only a file that is there is ready to convert.
+        QFile chosen(QDir::current().filePath(file));
+        QVERIFY(chosen.open(QIODevice::WriteOnly));
+        chosen.close();
+        window->openConverterFile(chosen.fileName());
+    }
     auto *tabs = child<QTabWidget>("tabWidget");
     tabs->setCurrentIndex(page);
     if (!cutBox.isEmpty())

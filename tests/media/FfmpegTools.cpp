@@ -81,6 +81,31 @@ QList<Packet> FfmpegTools::audioPackets(const QString &path, int stream, bool ed
     return packets;
 }
 
+QByteArray FfmpegTools::decoded(const QString &path, int stream) {
+    QByteArray out;
+    if (!run("ffmpeg",
+             {"-v", "error", "-i", path, "-map", QString("0:a:%1").arg(stream), "-ac", "1", "-f",
+              "s16le", "-"},
+             out))
+        return QByteArray();
+    return out;
+}
+
+qint64 FfmpegTools::decodedSamples(const QString &path, int stream) {
+    const QByteArray out = decoded(path, stream);
+    return out.isEmpty() ? -1 : out.size() / 2;
+}
+
+qint64 FfmpegTools::decodedSamplesWithGstreamer(const QString &path) {
+    QByteArray out;
+    if (!run("gst-launch-1.0",
+             {"-q", "filesrc", "location=" + path, "!", "decodebin", "!", "audioconvert", "!",
+              "audio/x-raw,format=S16LE,channels=1", "!", "fdsink", "fd=1"},
+             out))
+        return -1;
+    return out.size() / 2;
+}
+
 QJsonObject FfmpegTools::probe(const QString &path) {
     QByteArray out;
     if (!run("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path}, out))
@@ -122,7 +147,9 @@ QString FfmpegTools::checkKept(const QString &source, int stream, const QString 
     const Packet &lastKept = media[first + kept.size() - 1];
     const qint64 from = shown.value(media[first].pos);
     const qint64 to = shown.value(lastKept.pos) + lastKept.duration;
-    if (from > wantFrom + 2 || from + media[first].duration + 2 < wantFrom)
+    // The frame before the first one played is kept for the decoder.
+    const qint64 lead = first + 1 < media.size() ? media[first + 1].duration : 0;
+    if (from > wantFrom + 2 || from + media[first].duration + lead + 2 < wantFrom)
         return QString("starts at %1, not %2").arg(from).arg(wantFrom);
     const bool toTheEnd = first + kept.size() == media.size();
     if ((to < wantTo - 2 && !toTheEnd) || to - lastKept.duration - 2 > wantTo)

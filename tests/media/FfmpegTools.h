@@ -34,6 +34,13 @@ public:
     // (seconds), within one frame at each end. Otherwise what is wrong.
     static QString checkKept(const QString &source, int stream, const QString &output, double start,
                              double stop);
+    // The samples per channel ffmpeg decodes from an audio stream, edit list applied; -1
+    // when it cannot.
+    static qint64 decodedSamples(const QString &path, int stream = 0);
+    // Those samples, mixed to one channel, as 16-bit little-endian values.
+    static QByteArray decoded(const QString &path, int stream = 0);
+    // The same decoded by GStreamer (decodebin, which also applies edit lists).
+    static qint64 decodedSamplesWithGstreamer(const QString &path);
     // ffprobe's streams and format as JSON; an empty object when it cannot read the file.
     static QJsonObject probe(const QString &path);
 

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FlvSoundFormat)
+
 namespace {
 using Frames = QList<QByteArray>;
 using R = ConversionResult;
@@ -41,7 +43,7 @@ Output convertBytes(const QByteArray &input, quint32 cutStart, quint32 cutEnd, b
     MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
     MemorySink sink;
     FlvConverter converter;
-    converter.convert(source, sink, cutStart, cutEnd, cut, "Title", "Artist");
+    converter.convert(source, sink, cutStart, cutEnd, cut, MusicTags::titled("Title", "Artist"));
     return {converter.result(), QByteArray(reinterpret_cast<const char *>(sink.bytes().data()),
                                            qsizetype(sink.bytes().size()))};
 }
@@ -64,6 +66,7 @@ private slots:
     void rejectedFilesLeaveNoOutput_data();
     void rejectedFilesLeaveNoOutput();
     void keepsTheInputsTags();
+    void metadataOfAnyShape();
     void tagWalk_data();
     void tagWalk();
     void manyFrames();
@@ -97,6 +100,9 @@ void TestFlvConverter::initTestCase() {
                            "artist=Own Artist", path("tagged.flv")},
         QStringList{"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=8000:duration=4", "-ac",
                     "1", "-c:a", "aac", path("aac8k.flv")},
+        QStringList{"-f", "lavfi", "-i", "anoisesrc=d=2:a=0.3:r=48000", "-ac", "6", "-c:a", "aac",
+                    path("aac51.flv")},
+        video + QStringList{"-an", "-c:v", "flv1", path("video_only.flv")},
     };
     for (const QStringList &args : inputs) {
         const QString error = FfmpegTools::make(args);
@@ -107,42 +113,53 @@ void TestFlvConverter::initTestCase() {
         "filesink location=" +
         path("gst.flv"));
     QVERIFY2(gstreamer.isEmpty(), qPrintable(gstreamer));
-    QFile empty(path("header_only.flv"));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.write(flvHeader);
+    QByteArray noAudioFlag = readAll(path("audio_only.flv"));
+    noAudioFlag[4] = 0;
+    for (const auto &[name, bytes] :
+         {std::pair{"header_only.flv", flvHeader}, std::pair{"no_audio_flag.flv", noAudioFlag}}) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 }
 
 void TestFlvConverter::readInfo_data() {
+    using F = FlvSoundFormat;
     QTest::addColumn<QString>("input");
     QTest::addColumn<ConversionResult>("result");
-    QTest::addColumn<int>("format");
-    QTest::addColumn<bool>("stereo");
+    QTest::addColumn<FlvSoundFormat>("format");
+    QTest::addColumn<unsigned>("channels"); // an AAC channel configuration
     QTest::addColumn<int>("bits");
     QTest::addColumn<quint32>("rate");
-    QTest::newRow("AAC") << "aac.flv" << R::Written << 11 << true << 16 << 44100u;
+    QTest::newRow("AAC") << "aac.flv" << R::Written << F::Aac << 2u << 16 << 44100u;
     // The tag flags of AAC say stereo 44 kHz whatever the stream is.
-    QTest::newRow("AAC, 8 kHz mono") << "aac8k.flv" << R::Written << 11 << false << 16 << 8000u;
+    QTest::newRow("AAC, 8 kHz mono") << "aac8k.flv" << R::Written << F::Aac << 1u << 16 << 8000u;
     QTest::newRow("AAC, 48 kHz mono")
-        << "aac48mono.flv" << R::Written << 11 << false << 16 << 48000u;
-    QTest::newRow("MP3") << "mp3.flv" << R::Written << 3 << false << 16 << 44100u;
-    QTest::newRow("no tags") << "header_only.flv" << R::Written << 0 << true << 0 << 0u;
+        << "aac48mono.flv" << R::Written << F::Aac << 1u << 16 << 48000u;
+    QTest::newRow("AAC, 5.1") << "aac51.flv" << R::Written << F::Aac << 6u << 16 << 48000u;
+    QTest::newRow("MP3") << "mp3.flv" << R::Written << F::Mp3 << 1u << 16 << 44100u;
+    QTest::newRow("no tags") << "header_only.flv" << R::Written << F::None << 2u << 0 << 0u;
+    QTest::newRow("video only") << "video_only.flv" << R::Written << F::None << 2u << 0 << 0u;
     QTest::newRow("audio only header")
-        << "audio_only.flv" << R::Written << 11 << false << 16 << 44100u;
-    QTest::newRow("missing file") << "absent.flv" << R::InputUnreadable << 0 << true << 0 << 0u;
+        << "audio_only.flv" << R::Written << F::Aac << 1u << 16 << 44100u;
+    // The header's flags claim no audio; the tags decide.
+    QTest::newRow("audio flag cleared")
+        << "no_audio_flag.flv" << R::Written << F::Aac << 1u << 16 << 44100u;
+    QTest::newRow("missing file") << "absent.flv" << R::InputUnreadable << F::None << 2u << 0 << 0u;
 }
 
 void TestFlvConverter::readInfo() {
     QFETCH(QString, input);
     QFETCH(ConversionResult, result);
-    QFETCH(int, format);
-    QFETCH(bool, stereo);
+    QFETCH(FlvSoundFormat, format);
+    QFETCH(unsigned, channels);
     QFETCH(int, bits);
     QFETCH(quint32, rate);
     FlvConverter converter;
     converter.readInfo(QFile::encodeName(path(input)).constData());
     QCOMPARE(converter.result(), result);
     QCOMPARE(converter.info().soundFormat, format);
-    QCOMPARE(converter.info().stereo, stereo);
+    QCOMPARE(converter.info().channelConfiguration, channels);
     QCOMPARE(converter.info().sampleBits, bits);
     QCOMPARE(converter.info().sampleRate, rate);
 }
@@ -175,8 +192,8 @@ void TestFlvConverter::realFiles() {
     const QString output = path(QString("%1 %2.m4a").arg(input).arg(cutStart));
     FlvConverter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
-                      QFile::encodeName(output).constData(), cutStart, cutEnd, cut, "Caf\xC3\xA9",
-                      "The Band");
+                      QFile::encodeName(output).constData(), cutStart, cutEnd, cut,
+                      MusicTags::titled("Caf\xC3\xA9", "The Band"));
     QCOMPARE(converter.result(), R::Written);
     QCOMPARE(QFile::decodeName(converter.outputPath().c_str()), output);
 
@@ -191,14 +208,30 @@ void TestFlvConverter::realFiles() {
     QCOMPARE(tags["title"].toString(), QString("Caf\u00E9"));
     QCOMPARE(tags["artist"].toString(), QString("The Band"));
 
-    QList<Packet> expected;
-    for (const Packet &packet : FfmpegTools::audioPackets(path(input)))
-        if (!cut || (packet.pts >= cutStart * 10 && packet.pts <= cutEnd * 10))
-            expected << packet;
+    // From the frame before the one the start falls in to the last one before the stop.
+    QList<Packet> expected = FfmpegTools::audioPackets(path(input));
+    if (cut) {
+        qsizetype first = 0;
+        while (first + 1 < expected.size() && expected[first + 1].pts <= cutStart * 10)
+            ++first;
+        qsizetype last = first;
+        while (last + 1 < expected.size() && expected[last + 1].pts < cutEnd * 10)
+            ++last;
+        expected =
+            expected.mid(qMax<qsizetype>(first - 1, 0), last - qMax<qsizetype>(first - 1, 0) + 1);
+    }
     QVERIFY(!expected.isEmpty());
     QCOMPARE(FfmpegTools::audioPackets(output), expected);
-    // Every AAC frame lasts 1024 samples, and so does the file.
-    QCOMPARE(stream["duration_ts"].toVariant().toLongLong(), expected.size() * 1024);
+    // Whole, every AAC frame plays its 1024 samples; cut, the cut's length plays, from its
+    // exact sample (this ffmpeg does not trim the end of the last frame).
+    const qint64 decoded = FfmpegTools::decodedSamples(output);
+    if (!cut) {
+        QCOMPARE(decoded, expected.size() * 1024);
+    } else {
+        const qint64 length = qint64(cutEnd - cutStart) * rate / 100;
+        QVERIFY2(decoded >= length - rate / 1000 && decoded < length + 1024,
+                 qPrintable(QString("decodes to %1 samples, not %2").arg(decoded).arg(length)));
+    }
 }
 
 void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
@@ -212,7 +245,7 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
     QTest::newRow("stop before start") << "aac.flv" << 200u << 100u << true << R::ReversedCut;
     QTest::newRow("cut after the end") << "aac.flv" << 1000u << 2000u << true << R::EmptyCut;
     QTest::newRow("cut of a file without audio")
-        << "header_only.flv" << 0u << 100u << true << R::EmptyCut;
+        << "header_only.flv" << 0u << 100u << true << R::NoFlvAudio;
 }
 
 void TestFlvConverter::rejectedFilesLeaveNoOutput() {
@@ -225,7 +258,7 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput() {
     FlvConverter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(folder.filePath("out.m4a")).constData(), cutStart, cutEnd,
-                      cut, "", "");
+                      cut, {});
     QCOMPARE(converter.result(), result);
     QVERIFY(converter.outputPath().empty());
     QVERIFY(QDir(folder.path()).isEmpty());
@@ -236,11 +269,48 @@ void TestFlvConverter::keepsTheInputsTags() {
     const QString output = path("tagged.m4a");
     FlvConverter converter;
     converter.convert(QFile::encodeName(path("tagged.flv")).constData(),
-                      QFile::encodeName(output).constData(), 0, 0, false, "", "");
+                      QFile::encodeName(output).constData(), 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString("Own Title"));
     QCOMPARE(tags["artist"].toString(), QString("Own Artist"));
+}
+
+// onMetaData read as AMF0 values of any type in any order: title and artist after a
+// keyframes object of arrays, a date, a null and a long string, as metadata injectors write.
+void TestFlvConverter::metadataOfAnyShape() {
+    const auto text = [](const QByteArray &value) {
+        return QByteArray(1, char(value.size() >> 8)) + char(value.size()) + value;
+    };
+    const QByteArray number = QByteArray(1, '\0') + QByteArray(8, '\x01');
+    const QByteArray strictArray =
+        QByteArray("\x0A", 1) + QByteArray::fromHex("00000002") + number + number;
+    const QByteArray keyframes = QByteArray("\x03", 1) + text("times") + strictArray +
+                                 text("filepositions") + strictArray +
+                                 QByteArray::fromHex("000009");
+    const QByteArray script =
+        "\x02" + text("onMetaData") + QByteArray("\x08", 1) + QByteArray::fromHex("00000006") +
+        text("duration") + number + text("keyframes") + keyframes + text("created") +
+        QByteArray("\x0B", 1) + QByteArray(10, '\0') + text("comment") + QByteArray("\x05", 1) +
+        text("description") + QByteArray("\x0C", 1) + QByteArray::fromHex("00000003") + "abc" +
+        text("title") + "\x02" + text("Late Title") + text("artist") + "\x02" +
+        text("Late Artist") + QByteArray::fromHex("000009");
+    const QByteArray input = flvHeader + tag(18, 0, script) + aacFrame(0, QByteArray(10, 10)) +
+                             aacFrame(23, QByteArray(11, 11));
+    MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+    MemorySink sink;
+    FlvConverter converter;
+    converter.convert(source, sink, 0, 0, false, {});
+    QCOMPARE(converter.result(), R::Written);
+    QFile output(path("late tags.m4a"));
+    QVERIFY(output.open(QIODevice::WriteOnly));
+    output.write(reinterpret_cast<const char *>(sink.bytes().data()),
+                 qsizetype(sink.bytes().size()));
+    output.close();
+    const QJsonObject tags =
+        FfmpegTools::probe(output.fileName())["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Late Title"));
+    QCOMPARE(tags["artist"].toString(), QString("Late Artist"));
 }
 
 void TestFlvConverter::tagWalk_data() {
@@ -259,20 +329,22 @@ void TestFlvConverter::tagWalk_data() {
                         QByteArray(25, 25), QByteArray(30, 30)};
     const QByteArray video = tag(9, 1200, QByteArray(5000, 'v'));
 
-    QTest::newRow("no tags") << flvHeader << 0u << 0u << R::Written << Frames() << 44100u;
+    QTest::newRow("no tags") << flvHeader << 0u << 0u << R::NoFlvAudio << Frames() << 0u;
     QTest::newRow("all frames, video skipped")
         << flvHeader + sequenceHeader(0, config48) + video + frames << 0u << 0u << R::Written << all
         << 48000u;
-    QTest::newRow("both ends included") << flvHeader + sequenceHeader(0, config48) + frames << 150u
-                                        << 250u << R::Written << all.mid(1, 3) << 48000u;
+    // The frame before the start goes along for the decoder; a frame at the stop plays nothing.
+    QTest::newRow("frame before the start, none at the stop")
+        << flvHeader + sequenceHeader(0, config48) + frames << 150u << 250u << R::Written
+        << all.mid(0, 3) << 48000u;
     QTest::newRow("configuration after the frames")
-        << flvHeader + frames + sequenceHeader(4000, config48) << 0u << 100u << R::Written
+        << flvHeader + frames + sequenceHeader(4000, config48) << 0u << 101u << R::Written
         << all.mid(0, 1) << 48000u;
     QTest::newRow("seven-byte configuration")
-        << flvHeader + sequenceHeader(0, QByteArray::fromHex("119056E500")) + frames << 0u << 100u
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("119056E500")) + frames << 0u << 101u
         << R::Written << all.mid(0, 1) << 48000u;
     QTest::newRow("three-byte configuration ignored")
-        << flvHeader + sequenceHeader(0, QByteArray::fromHex("11")) + frames << 0u << 100u
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("11")) + frames << 0u << 101u
         << R::Written << all.mid(0, 1) << 44100u;
     QTest::newRow("end before start")
         << flvHeader + frames << 250u << 150u << R::ReversedCut << Frames() << 0u;
@@ -283,7 +355,7 @@ void TestFlvConverter::tagWalk_data() {
         << flvHeader + aacFrame(1000, QByteArray(10, 10)) +
                aacFrame(16777216 + 1000, QByteArray(15, 15)) +
                aacFrame(16777216 + 2000, QByteArray(20, 20))
-        << 1677800u << 1678000u << R::Written << all.mid(1, 2) << 44100u;
+        << 1677800u << 1678000u << R::Written << all.mid(0, 3) << 44100u;
     QTest::newRow("early cut in a long recording")
         << flvHeader + aacFrame(1000, QByteArray(10, 10)) +
                aacFrame(16777216 + 1000, QByteArray(15, 15))
@@ -298,20 +370,38 @@ void TestFlvConverter::tagWalk_data() {
         << R::Written << all << 44100u;
     // 400000 minutes: more milliseconds than 32 bits hold.
     QTest::newRow("end far beyond the stream")
-        << flvHeader + frames << 150u << 2400000000u << R::Written << all.mid(1) << 44100u;
+        << flvHeader + frames << 150u << 2400000000u << R::Written << all << 44100u;
     QTest::newRow("MP3 after AAC") << flvHeader + frames + tag(8, 3100, "\x2F\xFF\xFB") << 0u << 0u
                                    << R::NoAac << Frames() << 0u;
     QTest::newRow("MP3 outside the cut") << flvHeader + tag(8, 0, "\x2F\xFF\xFB") + frames << 100u
-                                         << 300u << R::Written << all << 44100u;
+                                         << 300u << R::Written << all.mid(0, 4) << 44100u;
     QTest::newRow("empty audio tag")
         << flvHeader + tag(8, 1000, "") + frames << 0u << 0u << R::Written << all << 44100u;
     QTest::newRow("last tag reaches past the end")
         << flvHeader + frames + aacFrame(3500, QByteArray(40, 'x')).left(30) << 0u << 0u
-        << R::Written << all << 44100u;
+        << R::PartialCutShort << all << 44100u;
     QTest::newRow("tag header cut short") << flvHeader + frames + QByteArray("\x08\x00", 2) << 0u
-                                          << 0u << R::Written << all << 44100u;
+                                          << 0u << R::PartialCutShort << all << 44100u;
+    QTest::newRow("cut ends before the file is cut short")
+        << flvHeader + frames + QByteArray("\x08\x00", 2) << 0u << 201u << R::Written
+        << all.mid(0, 3) << 44100u;
+    // The tags decide, whatever the header's flags say.
     QTest::newRow("video flag only") << QByteArray::fromHex("464c5601010000000900000000") + frames
-                                     << 0u << 0u << R::NotThisFormat << Frames() << 0u;
+                                     << 0u << 0u << R::Written << all << 44100u;
+    QTest::newRow("video only") << flvHeader + video << 0u << 0u << R::NoFlvAudio << Frames() << 0u;
+    // A reconfigured encoder: the frames before the change, under a result that says so.
+    QTest::newRow("configuration changes")
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
+               sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
+        << 0u << 0u << R::PartialFormatChange << all << 44100u;
+    QTest::newRow("configuration changes before the cut")
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
+               sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
+        << 320u << 400u << R::Written << Frames{QByteArray(33, 33)} << 48000u;
+    QTest::newRow("configuration changes after the cut")
+        << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
+               sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
+        << 0u << 201u << R::Written << all.mid(0, 3) << 44100u;
 }
 
 void TestFlvConverter::tagWalk() {
@@ -323,7 +413,7 @@ void TestFlvConverter::tagWalk() {
     QFETCH(quint32, timescale);
     const Output out = convertBytes(input, cutStart, cutEnd, cutStart != 0 || cutEnd != 0);
     QCOMPARE(out.result, result);
-    if (result != R::Written) {
+    if (!writesMusicFile(result)) {
         QVERIFY(out.file.isEmpty());
         return;
     }
@@ -365,7 +455,7 @@ void TestFlvConverter::walksTagsInBlocks() {
                           size_t(input.size()));
     MemorySink sink;
     FlvConverter converter;
-    converter.convert(source, sink, 0, 0, false, "", "");
+    converter.convert(source, sink, 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QList<Packet> audio = FfmpegTools::audioPackets(path("aac.flv"));
     // 100 video frames, the audio frames, the onMetaData tag and a few others. Each audio
@@ -396,7 +486,8 @@ void TestFlvConverter::brokenInputs() {
     for (qsizetype length = 0; length < original.size(); length += original.size() / 41 + 1) {
         const Output out = convertBytes(original.left(length), 0, 0, false);
         QVERIFY(out.result == R::Written || out.result == R::NoAac ||
-                out.result == R::NotThisFormat);
+                out.result == R::NotThisFormat || out.result == R::NoFlvAudio ||
+                out.result == R::PartialCutShort);
     }
     // Tag headers near the front set to values that break sizes, types and timestamps.
     for (qsizetype at = 9; at < qMin<qsizetype>(original.size(), 3000); ++at) {
@@ -405,15 +496,17 @@ void TestFlvConverter::brokenInputs() {
             copy[at] = value;
             const Output out = convertBytes(copy, 0, 300, true);
             QVERIFY(out.result == R::Written || out.result == R::NoAac ||
-                    out.result == R::NotThisFormat || out.result == R::EmptyCut);
-            QCOMPARE(out.file.isEmpty(), out.result != R::Written);
+                    out.result == R::NotThisFormat || out.result == R::EmptyCut ||
+                    out.result == R::NoFlvAudio || out.result == R::PartialCutShort ||
+                    out.result == R::PartialFormatChange);
+            QCOMPARE(out.file.isEmpty(), !writesMusicFile(out.result));
         }
     }
     if (packets.isEmpty() || input != "aac.flv")
         return;
-    // A file cut short keeps the frames of the tags that are whole.
+    // A file cut short keeps the frames of the tags that are whole, and says it is partial.
     const Output half = convertBytes(original.left(original.size() / 2), 0, 0, false);
-    QCOMPARE(half.result, R::Written);
+    QCOMPARE(half.result, R::PartialCutShort);
     QFile file(path("half.m4a"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(half.file);

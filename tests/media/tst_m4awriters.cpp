@@ -5,9 +5,10 @@
 #include <QJsonArray>
 #include <QtTest>
 
-#include <ctime>
-
 namespace {
+// Seconds since 1970 for the time stamps.
+constexpr quint64 fixedTime = 1700000000;
+
 using Sizes = QList<quint32>;
 
 // The music file of AAC frames of the given sizes, each a chunk of its own, as an FLV gives
@@ -22,9 +23,10 @@ MusicFileParts frameParts(const Sizes &sizes, uchar c0 = 0x12, uchar c1 = 0x10,
         table.samples.push_back({offset, size, 1024, true});
         offset += size + 15;
     }
+    table.playAll();
     MusicFileParts parts;
-    MusicFileWriter::write(table, title.constData(), artist.constData(),
-                           MusicFileWriter::Brands::FourWithZero, parts);
+    MusicFileWriter::write(table, MusicTags::titled(title.toStdString(), artist.toStdString()),
+                           MusicFileWriter::Brands::FourWithZero, fixedTime, parts);
     return parts;
 }
 
@@ -242,18 +244,12 @@ void TestM4aWriters::tags() {
     QCOMPARE(view.offset("moof"), view.offset("moov/udta") + 2165);
 }
 
+// The time stamps are the caller's time, so the same input always gives the same bytes.
 void TestM4aWriters::sameBytesApartFromTimes() {
-    const quint32 before = quint32(quint64(std::time(nullptr)) + 2082844800u);
-    QByteArray first = frameFile({100, 7, 9000});
-    QByteArray second = frameFile({100, 7, 9000});
-    const quint32 after = quint32(quint64(std::time(nullptr)) + 2082844800u);
-    for (QByteArray *file : {&first, &second}) {
-        for (qsizetype at : timeFields(BoxView(*file))) {
-            const quint32 stamp = BoxView::u32(*file, at);
-            QVERIFY2(stamp >= before && stamp <= after, "creation time is not the current time");
-            file->replace(at, 4, QByteArray(4, '\0'));
-        }
-    }
+    const QByteArray first = frameFile({100, 7, 9000});
+    const QByteArray second = frameFile({100, 7, 9000});
+    for (qsizetype at : timeFields(BoxView(first)))
+        QCOMPARE(BoxView::u32(first, at), quint32(fixedTime + 2082844800u));
     QCOMPARE(first, second);
 }
 
@@ -276,8 +272,10 @@ void TestM4aWriters::chunksAndRuns() {
                    {900, 40, 960, false}};
     for (const auto &sample : samples)
         table.samples.push_back({sample.offset, sample.size, sample.duration, sample.chunkStart});
+    table.playAll();
     MusicFileParts parts;
-    QVERIFY(MusicFileWriter::write(table, "T", "A", MusicFileWriter::Brands::Three, parts));
+    QVERIFY(MusicFileWriter::write(table, MusicTags::titled("T", "A"),
+                                   MusicFileWriter::Brands::Three, fixedTime, parts));
     const QByteArray header(reinterpret_cast<const char *>(parts.header.data()),
                             qsizetype(parts.header.size()));
     const BoxView view(header);

@@ -8,6 +8,7 @@
 #include "OutputFile.h"
 
 #include <QtTest>
+#include <functional>
 
 namespace {
 using Words = QList<quint32>;
@@ -38,7 +39,12 @@ struct Fixture {
     QList<QByteArray> samples;
 };
 
-Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly = nullptr) {
+// edts goes into the track after its header; timescale is the track's, with its AAC entry.
+// editTables may change the five tables (stsd, stts, stsc, stsz, stco) before they are stored.
+using TableEdit = std::function<void(QList<QByteArray> &)>;
+Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly = nullptr,
+                     const QByteArray &edts = {}, quint32 timescale = 44100,
+                     const TableEdit &editTables = {}) {
     Fixture fixture;
     for (int i = 1; i <= 100; ++i)
         fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
@@ -60,23 +66,88 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
     for (int i = 0; i < runs.size(); i += 2)
         stsc << runs[i] << runs[i + 1] << 1;
     Words stsz = constantSizes ? Words{300, 100} : Words{0, 100} + Words(100, 300);
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = timescale == 48000
+                                          ? MusicFileWriter::aacDescription(0x11, 0x90)
+                                          : MusicFileWriter::aacDescription(0x12, 0x10);
     QList<QByteArray> tables = {
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())),
         fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc), fullBox("stsz", stsz),
         fullBox("stco", stco)};
+    if (editTables)
+        editTables(tables);
     if (headOnly) {
         tables.removeIf([&](const QByteArray &table) { return table.mid(4, 4) == headOnly; });
         tables << box(headOnly, {});
     }
     const QByteArray stbl = tables.join();
     const QByteArray hdlr = fullBox("hdlr", {0, 0x736f756e, 0, 0, 0});
-    const QByteArray mdhd = fullBox("mdhd", {0, 0, 44100, 102400, 0});
+    const QByteArray mdhd = fullBox("mdhd", {0, 0, timescale, 102400, 0});
     const QByteArray moov =
         box("moov", fullBox("mvhd", Words{0, 0, 1000, 2322} + Words(21, 0)) +
-                        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) +
+                        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) + edts +
                                         box("mdia", mdhd + hdlr + box("minf", box("stbl", stbl)))));
     fixture.file = ftyp + box("mdat", fixture.samples.join()) + moov;
+    return fixture;
+}
+
+QByteArray editList(int version, quint64 duration, qint64 mediaTime) {
+    QByteArray content = QByteArray(1, char(version)) + QByteArray(3, '\0') + be32(1);
+    if (version == 1)
+        content += be32(quint32(duration >> 32)) + be32(quint32(duration)) +
+                   be32(quint32(quint64(mediaTime) >> 32)) + be32(quint32(mediaTime));
+    else
+        content += be32(quint32(duration)) + be32(quint32(mediaTime));
+    return box("edts", box("elst", content + be32(0x10000)));
+}
+
+// Two tracks in movie fragments, video (track 1) and AAC audio (track 2): one fragment whose
+// video run comes first. audioBase: 0 for a track fragment without a base (its data follows
+// the video's), else an explicit base pointing at a second mdat that holds the audio.
+struct FragmentFixture {
+    QByteArray file;
+    QByteArray audio;
+};
+
+FragmentFixture twoTrackFragments(bool explicitBase) {
+    FragmentFixture fixture;
+    QByteArray video(1000, 'v');
+    for (int i = 0; i < 3; ++i)
+        fixture.audio += be32(quint32(0xA0 + i)) + QByteArray(296, char(0xA0 + i));
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const QByteArray emptyTables =
+        QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
+        fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
+        fullBox("stco", {0});
+    const auto trak = [&](quint32 id, quint32 handler) {
+        return box("trak", fullBox("tkhd", Words{0, 0, id} + Words(20, 0)) +
+                               box("mdia", fullBox("mdhd", {0, 0, 44100, 0, 0}) +
+                                               fullBox("hdlr", {0, handler, 0, 0, 0}) +
+                                               box("minf", box("stbl", emptyTables))));
+    };
+    const QByteArray moov = box("moov", fullBox("mvhd", Words{0, 0, 1000, 0} + Words(21, 0)) +
+                                            trak(1, 0x76696465) + trak(2, 0x736f756e) +
+                                            box("mvex", fullBox("trex", {1, 1, 1024, 500, 0}) +
+                                                            fullBox("trex", {2, 1, 1024, 300, 0})));
+    const QByteArray ftyp = box("ftyp", "isom\0\0\0\0isom" + QByteArray());
+    const auto moofWith = [&](quint32 videoOffset, quint64 audioAt) {
+        const QByteArray audioHeader =
+            explicitBase ? box("tfhd", be32(1) + be32(2) + be32(quint32(audioAt >> 32)) +
+                                           be32(quint32(audioAt)))
+                         : fullBox("tfhd", {2});
+        return box("moof",
+                   fullBox("mfhd", {1}) +
+                       box("traf", fullBox("tfhd", {1}) +
+                                       box("trun", be32(0x000001) + be32(2) + be32(videoOffset))) +
+                       box("traf", audioHeader + box("trun", be32(0) + be32(3))));
+    };
+    // Sizes do not depend on the offsets: build once to measure, then for real.
+    const qsizetype moofSize = moofWith(0, 0).size();
+    const qsizetype moofAt = ftyp.size() + moov.size();
+    const QByteArray first = explicitBase ? video + QByteArray(900, 'x') : video + fixture.audio;
+    const quint64 secondAt = quint64(moofAt + moofSize + 8 + first.size() + 8);
+    fixture.file = ftyp + moov + moofWith(quint32(moofSize + 8), secondAt) + box("mdat", first);
+    if (explicitBase)
+        fixture.file += box("mdat", fixture.audio);
     return fixture;
 }
 
@@ -124,7 +195,7 @@ QByteArray convertBytes(const QByteArray &input, quint32 cutStart, quint32 cutEn
     MemorySource source(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
     MemorySink sink;
     Mp4Converter converter;
-    converter.convert(source, sink, cutStart, cutEnd, cut, "Title", "Artist");
+    converter.convert(source, sink, cutStart, cutEnd, cut, MusicTags::titled("Title", "Artist"));
     *result = converter.result();
     return QByteArray(reinterpret_cast<const char *>(sink.bytes().data()),
                       qsizetype(sink.bytes().size()));
@@ -154,6 +225,15 @@ private slots:
     void brokenInputLeavesNoFile();
     void headOnlyTable_data();
     void headOnlyTable();
+    void fragmentBaseOffsets_data();
+    void fragmentBaseOffsets();
+    void editLists_data();
+    void editLists();
+    void sampleExactCut();
+    void albumYearAndCover();
+    void cutShortInputs();
+    void sampleEntriesAndSizes_data();
+    void sampleEntriesAndSizes();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -200,6 +280,10 @@ void TestMp4Converter::initTestCase() {
         noise("r=96000", {"-ac", "2", path("r96.mp4")}),
         noise("r=88200", {"-ac", "2", path("r88.mp4")}),
         noise("d=10:r=22050", {path("ten.mp4")}),
+        // Tones, not noise: the decoder fills noise bands with its own random numbers.
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=12", "-f", "lavfi", "-i",
+         "sine=frequency=1250:duration=12", "-filter_complex", "amerge", "-c:a", "aac",
+         path("twelve.mp4")},
         {"-itsoffset", "2", "-f", "lavfi", "-i", "anoisesrc=d=6:a=0.3", "-c:a", "aac",
          path("delayed.mp4")},
         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=10", "-f", "lavfi", "-i",
@@ -259,23 +343,24 @@ void TestMp4Converter::cutArithmetic_data() {
 
     const Words tens{1, 10};
     const Words whole{2, 1, 10, 1, 10, 10, 1};
+    // The sample before the one the start falls in is kept for the decoder.
     QTest::newRow("no cut") << tens << false << 0u << 0u << false << 1 << 100 << whole;
-    QTest::newRow("1 s to 2 s") << tens << false << 100u << 200u << true << 44 << 87
-                                << Words{3, 1, 7, 1, 2, 10, 1, 5, 7, 1};
+    QTest::newRow("1 s to 2 s") << tens << false << 100u << 200u << true << 43 << 87
+                                << Words{3, 1, 8, 1, 2, 10, 1, 5, 7, 1};
     QTest::newRow("0 s to 2 s") << tens << false << 0u << 200u << true << 1 << 87
                                 << Words{2, 1, 10, 1, 9, 7, 1};
-    QTest::newRow("1 s to 5 s") << tens << false << 100u << 500u << true << 44 << 100
-                                << Words{3, 1, 7, 1, 2, 10, 1, 6, 10, 1};
+    QTest::newRow("1 s to 5 s") << tens << false << 100u << 500u << true << 43 << 100
+                                << Words{3, 1, 8, 1, 2, 10, 1, 6, 10, 1};
     QTest::newRow("cut flag off") << tens << false << 100u << 200u << false << 1 << 100 << whole;
     QTest::newRow("1.00 s to 1.07 s")
-        << tens << false << 100u << 107u << true << 44 << 47 << Words{1, 1, 4, 1};
+        << tens << false << 100u << 107u << true << 43 << 47 << Words{1, 1, 5, 1};
     QTest::newRow("one size for all")
-        << tens << true << 100u << 200u << true << 44 << 87 << Words{3, 1, 7, 1, 2, 10, 1, 5, 7, 1};
+        << tens << true << 100u << 200u << true << 43 << 87 << Words{3, 1, 8, 1, 2, 10, 1, 5, 7, 1};
     // The source's next run starts at the second output chunk: one entry for it, not two.
     QTest::newRow("run at second chunk") << Words{1, 10, 6, 5} << false << 100u << 200u << true
-                                         << 44 << 87 << Words{3, 1, 7, 1, 2, 5, 1, 9, 2, 1};
-    QTest::newRow("two output chunks") << Words{1, 10, 6, 5} << false << 100u << 121u << true << 44
-                                       << 53 << Words{2, 1, 7, 1, 2, 3, 1};
+                                         << 43 << 87 << Words{3, 1, 8, 1, 2, 5, 1, 9, 2, 1};
+    QTest::newRow("two output chunks") << Words{1, 10, 6, 5} << false << 100u << 121u << true << 43
+                                       << 53 << Words{2, 1, 8, 1, 2, 3, 1};
 }
 
 void TestMp4Converter::cutArithmetic() {
@@ -299,7 +384,16 @@ void TestMp4Converter::cutArithmetic() {
     QCOMPARE(BoxView::entries(view.box(stbl + "stsc")), stsc);
     QCOMPARE(BoxView::entries(view.box(stbl + "stsz")), Words{kept} + Words(kept, 300));
     QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 20), 44100u);
-    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), kept * 1024);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 24), kept * 1024);
+    // An edit list plays the cut from its exact sample for exactly its length.
+    const quint32 from = cutStart * 441;
+    const quint32 played = cut ? qMin(cutEnd * 441, 102400u) - from : kept * 1024;
+    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), played);
+    const QByteArray elst = view.box("moov/trak/edts/elst");
+    if (cut)
+        QCOMPARE(BoxView::entries(elst), (Words{1, played, from - (first - 1) * 1024, 0x10000}));
+    else
+        QVERIFY(elst.isEmpty());
     QCOMPARE(view.box(stbl + "stsd"), BoxView(fixture.file).box(stbl + "stsd"));
 
     const QByteArray media = fixture.samples.mid(first - 1, last - first + 1).join();
@@ -374,7 +468,8 @@ void TestMp4Converter::realFiles() {
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(output).constData(), quint32(qRound(start * 100)),
-                      cut ? quint32(qRound(stop * 100)) : 0, cut, title.constData(), "The Band");
+                      cut ? quint32(qRound(stop * 100)) : 0, cut,
+                      MusicTags::titled(title.toStdString(), "The Band"));
     QCOMPARE(converter.result(), R::Written);
     QCOMPARE(QString::fromLocal8Bit(converter.outputPath()), output);
 
@@ -391,11 +486,28 @@ void TestMp4Converter::realFiles() {
 
     const QString packets = FfmpegTools::checkKept(path(input), stream, output, start, stop);
     QVERIFY2(packets.isEmpty(), qPrintable(packets));
-    // The duration claimed is that of the audio, in the source track's own units.
-    qint64 duration = 0;
-    for (const Packet &packet : FfmpegTools::audioPackets(output))
-        duration += packet.duration;
-    QCOMPARE(audio["duration_ts"].toVariant().toLongLong(), duration);
+    // A whole conversion decodes to what the source decodes to. A cut plays from its exact
+    // sample; this ffmpeg does not trim the end of the last frame by the edit list.
+    if (!cut) {
+        QCOMPARE(FfmpegTools::decodedSamples(output),
+                 FfmpegTools::decodedSamples(path(input), stream));
+    } else {
+        qint64 shownFrom = 0;
+        int audioStreams = 0;
+        for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
+            if (value["codec_type"].toString() == "audio" && audioStreams++ == stream)
+                shownFrom = qRound64(value["start_time"].toString().toDouble() * rate);
+        const qint64 from = qMax(qRound64(start * rate), shownFrom);
+        const qint64 length = qMin(qRound64(stop * rate),
+                                   shownFrom + FfmpegTools::decodedSamples(path(input), stream)) -
+                              from;
+        // A timescale that does not count samples plays whole frames.
+        const bool samples = audio["time_base"].toString() == QString("1/%1").arg(rate);
+        const qint64 lead = samples ? 0 : 2048;
+        const qint64 decoded = FfmpegTools::decodedSamples(output);
+        QVERIFY2(decoded >= length - lead && decoded < length + 1024 + lead,
+                 qPrintable(QString("decodes to %1 samples, not %2").arg(decoded).arg(length)));
+    }
     for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
         if (value["codec_name"].toString() == "aac")
             QCOMPARE(audio["time_base"].toString(), value["time_base"].toString());
@@ -416,8 +528,7 @@ void TestMp4Converter::refusals_data() {
     QTest::newRow("fragments, after the end")
         << "empty_moov.mp4" << 1100u << 1200u << true << R::EmptyCut;
     QTest::newRow("not an MP4 file") << "notes.mp4" << 0u << 0u << false << R::NotThisFormat;
-    QTest::newRow("cut short before its index")
-        << "half.mp4" << 0u << 0u << false << R::DamagedIndex;
+    QTest::newRow("cut short before its index") << "half.mp4" << 0u << 0u << false << R::CutShort;
     QTest::newRow("missing") << "absent.mp4" << 0u << 0u << false << R::InputUnreadable;
 }
 
@@ -431,7 +542,7 @@ void TestMp4Converter::refusals() {
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(folder.filePath("out.m4a")).constData(), cutStart, cutEnd,
-                      cut, "", "");
+                      cut, {});
     QCOMPARE(converter.result(), result);
     QVERIFY(converter.outputPath().empty());
     QVERIFY(QDir(folder.path()).isEmpty());
@@ -442,7 +553,7 @@ void TestMp4Converter::keepsTheInputsTags() {
     const QString output = path("tagged.m4a");
     Mp4Converter converter;
     converter.convert(QFile::encodeName(path("tagged.mp4")).constData(),
-                      QFile::encodeName(output).constData(), 0, 0, false, "", "");
+                      QFile::encodeName(output).constData(), 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QJsonObject tags = FfmpegTools::probe(output)["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString("Own Title"));
@@ -473,7 +584,7 @@ void TestMp4Converter::beyondFourGigabytes() {
     LargeFile input(moov);
     MemorySink sink;
     Mp4Converter converter;
-    converter.convert(input, sink, 0, 0, false, "", "");
+    converter.convert(input, sink, 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QByteArray out(reinterpret_cast<const char *>(sink.bytes().data()),
                          qsizetype(sink.bytes().size()));
@@ -494,7 +605,7 @@ void TestMp4Converter::readsOnlyIndexAndAudio() {
                           size_t(input.size()));
     MemorySink sink;
     Mp4Converter converter;
-    converter.convert(source, sink, 0, 0, false, "", "");
+    converter.convert(source, sink, 0, 0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const qsizetype moov = BoxView(input).box("moov").size();
     qint64 audio = 0;
@@ -508,19 +619,18 @@ void TestMp4Converter::readsOnlyIndexAndAudio() {
 void TestMp4Converter::openFailures() {
     Mp4Converter missingInput;
     missingInput.convert(QFile::encodeName(path("absent.mp4")).constData(),
-                         QFile::encodeName(path("absent.m4a")).constData(), 0, 0, false, "", "");
+                         QFile::encodeName(path("absent.m4a")).constData(), 0, 0, false, {});
     QCOMPARE(missingInput.result(), R::InputUnreadable);
     QVERIFY(!QFile::exists(path("absent.m4a")));
 
     Mp4Converter folderInput;
     folderInput.convert(QFile::encodeName(dir_.path()).constData(),
-                        QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, "", "");
+                        QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, {});
     QCOMPARE(folderInput.result(), R::InputUnreadable);
 
     Mp4Converter noFolder;
     noFolder.convert(QFile::encodeName(path("audio.mp4")).constData(),
-                     QFile::encodeName(path("no/such/folder/x.m4a")).constData(), 0, 0, false, "",
-                     "");
+                     QFile::encodeName(path("no/such/folder/x.m4a")).constData(), 0, 0, false, {});
     QCOMPARE(noFolder.result(), R::OutputUnwritable);
     QVERIFY(noFolder.outputPath().empty());
 }
@@ -538,7 +648,7 @@ void TestMp4Converter::nextFreeNameOnDisk() {
     }
     Mp4Converter converter;
     converter.convert(QFile::encodeName(input).constData(), QFile::encodeName(song).constData(), 0,
-                      0, false, "", "");
+                      0, false, {});
     QCOMPARE(converter.result(), R::Written);
     const QString written = path("M\u00FAsica \u65E5\u672C(2).m4a");
     QCOMPARE(QFile::decodeName(converter.outputPath().c_str()), written);
@@ -606,9 +716,10 @@ void TestMp4Converter::brokenInputs() {
         ConversionResult result = R::NotRun;
         const QByteArray out = convertBytes(bytes, 50, 150, true, &result);
         QVERIFY2(result == R::Written || result == R::NoAac || result == R::NotThisFormat ||
-                     result == R::DamagedIndex || result == R::EmptyCut,
+                     result == R::DamagedIndex || result == R::EmptyCut || result == R::CutShort ||
+                     result == R::PartialCutShort,
                  qPrintable(QString::number(int(result))));
-        QCOMPARE(out.isEmpty(), result != R::Written);
+        QCOMPARE(out.isEmpty(), !writesMusicFile(result));
     }
 }
 
@@ -625,8 +736,9 @@ void TestMp4Converter::brokenInputLeavesNoFile() {
         Mp4Converter converter;
         converter.convert(QFile::encodeName(input.fileName()).constData(),
                           QFile::encodeName(folder.filePath("broken.m4a")).constData(), 0, 0, false,
-                          "", "");
-        QVERIFY(converter.result() == R::DamagedIndex || converter.result() == R::NotThisFormat);
+                          {});
+        QVERIFY(converter.result() == R::CutShort || converter.result() == R::DamagedIndex ||
+                converter.result() == R::NotThisFormat);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"broken.mp4"});
     }
 }
@@ -644,6 +756,219 @@ void TestMp4Converter::headOnlyTable() {
     ConversionResult result = R::NotRun;
     convertBytes(exampleTrack({1, 10}, false, qPrintable(table)).file, 0, 0, false, &result);
     QCOMPARE(result, R::DamagedIndex);
+}
+
+void TestMp4Converter::fragmentBaseOffsets_data() {
+    QTest::addColumn<bool>("explicitBase");
+    // Neither a base nor default-base-is-moof: the audio follows the video's data.
+    QTest::newRow("after the previous track's data") << false;
+    QTest::newRow("explicit base in a later mdat") << true;
+}
+
+void TestMp4Converter::fragmentBaseOffsets() {
+    QFETCH(bool, explicitBase);
+    const FragmentFixture fixture = twoTrackFragments(explicitBase);
+    ConversionResult result = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, 0, 0, false, &result);
+    QCOMPARE(result, R::Written);
+    const qsizetype mdat = BoxView(out).offset("mdat");
+    QCOMPARE(out.mid(mdat + 8, fixture.audio.size() + 1), fixture.audio + out.mid(mdat + 908, 1));
+    QCOMPARE(BoxView::u32(out, mdat), quint32(fixture.audio.size() + 8));
+}
+
+void TestMp4Converter::editLists_data() {
+    QTest::addColumn<QByteArray>("edts");
+    QTest::addColumn<quint32>("timescale");
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<Words>("elst"); // empty: none written
+    // The movie's timescale is 1000: the edit shows 1 s of the 2.3 s stored, after the
+    // encoder's lead-in of 1024 samples.
+    const Words shown{1, 44100, 1024, 0x10000};
+    QTest::newRow("version 0, whole")
+        << editList(0, 1000, 1024) << 44100u << 0u << 0u << 45 << shown;
+    QTest::newRow("version 1, whole")
+        << editList(1, 1000, 1024) << 44100u << 0u << 0u << 45 << shown;
+    // A cut past the shown end stops there.
+    QTest::newRow("cut past the shown end") << editList(0, 1000, 1024) << 44100u << 50u << 150u
+                                            << 24 << Words{1, 22050, 23074 - 21 * 1024, 0x10000};
+    QTest::newRow("version 1, cut past the shown end")
+        << editList(1, 1000, 1024) << 44100u << 50u << 150u << 24
+        << Words{1, 22050, 23074 - 21 * 1024, 0x10000};
+    // 1.60 s at 48 kHz is 75 frames exactly: the 76th plays nothing.
+    QTest::newRow("stop on a frame boundary")
+        << QByteArray() << 48000u << 0u << 160u << 75 << Words();
+}
+
+void TestMp4Converter::editLists() {
+    QFETCH(QByteArray, edts);
+    QFETCH(quint32, timescale);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(int, samples);
+    QFETCH(Words, elst);
+    const Fixture fixture = exampleTrack({1, 10}, false, nullptr, edts, timescale);
+    ConversionResult result = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, cutEnd != 0, &result);
+    QCOMPARE(result, R::Written);
+    const BoxView view(out);
+    QCOMPARE(BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stsz")).value(0),
+             quint32(samples));
+    QCOMPARE(BoxView::entries(view.box("moov/trak/edts/elst")), elst);
+    const quint32 played = elst.isEmpty() ? quint32(samples) * 1024 : elst[1];
+    QCOMPARE(BoxView::u32(view.box("moov/mvhd"), 24), played);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/tkhd"), 28), played);
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 24), quint32(samples) * 1024);
+}
+
+// A cut of 5.000 s to 10.000 s at 44.1 kHz plays exactly 220500 samples, the source's own
+// from 5.000 s on. This ffmpeg trims only the start by the edit list, GStreamer 1.22 both
+// ends but clips up to a frame short (as it does on the source itself).
+void TestMp4Converter::sampleExactCut() {
+    const QString output = path("exact.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(path("twelve.mp4")).constData(),
+                      QFile::encodeName(output).constData(), 500, 1000, true, {});
+    QCOMPARE(converter.result(), R::Written);
+    const QByteArray played = FfmpegTools::decoded(output);
+    QVERIFY2(played.size() >= 2 * 220500 && played.size() < 2 * (220500 + 1024),
+             qPrintable(QString::number(played.size() / 2)));
+    const QByteArray source = FfmpegTools::decoded(path("twelve.mp4")).mid(2 * 220500, 2 * 220500);
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i + 1 < source.size(); i += 2) {
+        const int a = qint16(quint16(uchar(played[i])) | quint16(uchar(played[i + 1])) << 8);
+        const int b = qint16(quint16(uchar(source[i])) | quint16(uchar(source[i + 1])) << 8);
+        differing += qAbs(a - b) > 2;
+    }
+    QCOMPARE(differing, 0);
+    const qint64 gstreamer = FfmpegTools::decodedSamplesWithGstreamer(output);
+    QVERIFY2(gstreamer <= 220500 && gstreamer > 220500 - 1024,
+             qPrintable(QString::number(gstreamer)));
+}
+
+// A file cut short is refused with how much of it is there, or, in fragments, its whole
+// fragments are written under a result that says partial.
+void TestMp4Converter::cutShortInputs() {
+    const QByteArray fragmented = readAll(path("fragments.mp4"));
+    qsizetype lastMoof = fragmented.lastIndexOf("moof") - 4;
+    QVERIFY(lastMoof > 0);
+    const QString partial = path("partial.mp4");
+    QFile file(partial);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fragmented.left(lastMoof + 20));
+    file.close();
+    const QString output = path("partial.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData(),
+                      0, 0, false, {});
+    QCOMPARE(converter.result(), R::PartialCutShort);
+    QVERIFY(converter.detail().stoppedAtMs > 0 && converter.detail().stoppedAtMs < 10000);
+    const QList<Packet> source = FfmpegTools::audioPackets(path("fragments.mp4"));
+    const QList<Packet> kept = FfmpegTools::audioPackets(output);
+    QVERIFY(!kept.isEmpty() && kept.size() < source.size());
+    QCOMPARE(kept, source.mid(0, kept.size()));
+
+    const QByteArray faststart = readAll(path("faststart.mp4"));
+    ConversionResult result = R::NotRun;
+    MemorySource half(reinterpret_cast<const uint8_t *>(faststart.constData()),
+                      size_t(faststart.size() / 2));
+    MemorySink sink;
+    Mp4Converter refused;
+    refused.convert(half, sink, 0, 0, false, {});
+    result = refused.result();
+    QCOMPARE(result, R::CutShort);
+    QCOMPARE(refused.detail().bytesPresent, quint64(faststart.size() / 2));
+    QVERIFY(refused.detail().bytesAnnounced > quint64(faststart.size() / 2));
+    QVERIFY(sink.bytes().empty());
+}
+
+// Album, year and cover art: set by the caller, else kept from the source.
+void TestMp4Converter::albumYearAndCover() {
+    const QString source = path("album.mp4");
+    const QString made = FfmpegTools::make({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac",
+                                            "-metadata", "album=Own Album", "-metadata",
+                                            "date=1999", "-metadata", "title=Own", source});
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString picture = path("cover.png");
+    QVERIFY2(
+        FfmpegTools::make({"-f", "lavfi", "-i", "color=c=red:s=8x8", "-frames:v", "1", picture})
+            .isEmpty(),
+        "no picture");
+    const QByteArray png = readAll(picture);
+    MusicTags given = MusicTags::titled("Song", "Band");
+    given.year = "2024";
+    given.cover.assign(png.begin(), png.end());
+    given.coverKind = MusicTags::coverKindOf(given.cover);
+    QCOMPARE(given.coverKind, MusicTags::CoverKind::Png);
+
+    const QString output = path("album.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(source).constData(), QFile::encodeName(output).constData(),
+                      0, 0, false, given);
+    QCOMPARE(converter.result(), R::Written);
+    const QJsonObject probe = FfmpegTools::probe(output);
+    const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
+    QCOMPARE(tags["title"].toString(), QString("Song"));
+    QCOMPARE(tags["album"].toString(), QString("Own Album"));
+    QCOMPARE(tags["date"].toString(), QString("2024"));
+    // The cover is the picture given, as a PNG item.
+    const QByteArray covr = BoxView(readAll(output)).box("moov/udta/meta/ilst/covr");
+    QCOMPARE(BoxView::u32(covr, 16), 14u);
+    QCOMPARE(covr.mid(24), png);
+    bool attached = false;
+    for (const QJsonValue stream : probe["streams"].toArray())
+        attached = attached || stream["codec_name"].toString() == "png";
+    QVERIFY(attached);
+    QCOMPARE(FfmpegTools::audioPackets(output), FfmpegTools::audioPackets(source));
+}
+
+void TestMp4Converter::sampleEntriesAndSizes_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("compact sizes (stz2)") << 0 << R::Written;
+    QTest::newRow("clear mp4a after an encrypted enca") << 1 << R::Written;
+    QTest::newRow("encrypted only") << 2 << R::Encrypted;
+}
+
+void TestMp4Converter::sampleEntriesAndSizes() {
+    QFETCH(int, edit);
+    QFETCH(ConversionResult, result);
+    const auto encrypted = [](QByteArray entry) {
+        entry.replace(4, 4, "enca");
+        return entry;
+    };
+    const TableEdit edits[] = {
+        [](QList<QByteArray> &tables) {
+            QByteArray sizes = be32(0) + be32(16) + be32(100);
+            for (int i = 0; i < 100; ++i)
+                sizes += QByteArray::fromHex("012c");
+            tables[3] = box("stz2", sizes);
+        },
+        [&](QList<QByteArray> &tables) {
+            const QByteArray entry = tables[0].mid(16);
+            tables[0] = box("stsd", be32(0) + be32(2) + encrypted(entry) + entry);
+            tables[2] = fullBox("stsc", {1, 1, 10, 2});
+        },
+        [&](QList<QByteArray> &tables) {
+            tables[0] = box("stsd", be32(0) + be32(1) + encrypted(tables[0].mid(16)));
+        },
+    };
+    const Fixture fixture = exampleTrack({1, 10}, false, nullptr, {}, 44100, edits[edit]);
+    ConversionResult got = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, 0, 0, false, &got);
+    QCOMPARE(got, result);
+    if (result != R::Written)
+        return;
+    const BoxView view(out);
+    const QString stbl = "moov/trak/mdia/minf/stbl/";
+    QCOMPARE(BoxView::entries(view.box(stbl + "stsz")), Words{100} + Words(100, 300));
+    // The music file's one entry is the clear one its samples use.
+    const QByteArray stsd = view.box(stbl + "stsd");
+    QCOMPARE(BoxView::u32(stsd, 12), 1u);
+    QCOMPARE(stsd.mid(20, 4), QByteArray("mp4a"));
+    const qsizetype mdat = view.offset("mdat");
+    QCOMPARE(out.mid(mdat + 8, 30000), fixture.samples.join());
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)

@@ -336,6 +336,11 @@ void TestReadAhead::convertersFromColdFile_data() {
     QTest::newRow("flv, cut") << "interleaved.flv" << 130u << 410u << true;
 }
 
+// The two conversions compared byte for byte may straddle a second.
+static uint64_t fixedClock() {
+    return 1700000000;
+}
+
 void TestReadAhead::convertersFromColdFile() {
     QFETCH(QString, input);
     QFETCH(quint32, cutStart);
@@ -364,13 +369,15 @@ void TestReadAhead::convertersFromColdFile() {
             readAll(path(input));
         const QByteArray output = QFile::encodeName(path(input + ".m4a"));
         if (input.endsWith(".mp4")) {
-            Mp4Converter converter;
-            converter.convert(inputPath, output, cutStart, cutEnd, cut, "Title", "Artist");
+            Mp4Converter converter(fixedClock);
+            converter.convert(inputPath, output, cutStart, cutEnd, cut,
+                              MusicTags::titled("Title", "Artist"));
             QCOMPARE(converter.result(), ConversionResult::Written);
             written.append(QFile::decodeName(converter.outputPath().c_str()));
         } else {
-            FlvConverter converter;
-            converter.convert(inputPath, output, cutStart, cutEnd, cut, "Title", "Artist");
+            FlvConverter converter(fixedClock);
+            converter.convert(inputPath, output, cutStart, cutEnd, cut,
+                              MusicTags::titled("Title", "Artist"));
             QCOMPARE(converter.result(), ConversionResult::Written);
             written.append(QFile::decodeName(converter.outputPath().c_str()));
         }

@@ -132,11 +132,11 @@ void TestExtractorInfo::tags() {
         page.insert("artist", artist);
     if (!track.isEmpty())
         page.insert("track", track);
-    const std::optional<ArtistTitle> tags = ExtractorInfo::fromJson(json(page))->tags();
-    QCOMPARE(bool(tags), named);
+    const MusicTags tags = ExtractorInfo::fromJson(json(page))->tags();
+    QCOMPARE(!tags.title.empty(), named);
     if (named) {
-        QCOMPARE(QString::fromStdString(tags->artist), artist);
-        QCOMPARE(QString::fromStdString(tags->title), track);
+        QCOMPARE(QString::fromStdString(tags.artist), artist);
+        QCOMPARE(QString::fromStdString(tags.title), track);
     }
 }
 

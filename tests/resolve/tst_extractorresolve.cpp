@@ -112,8 +112,10 @@ void TestExtractorResolve::recordedServiceInformation() {
 
     const ExtractorInfo &video = result.info;
     QCOMPARE(video.title, "Artist - Song (Official Video)");
-    QCOMPARE(video.tags()->artist, "Artist");
-    QCOMPARE(video.tags()->title, "Song");
+    QCOMPARE(video.tags().artist, "Artist");
+    QCOMPARE(video.tags().title, "Song");
+    QCOMPARE(video.tags().album, "Album");
+    QCOMPARE(video.tags().year, "1987");
     QCOMPARE(video.album, "Album");
     QCOMPARE(video.releaseYear, 1987);
     QCOMPARE(video.webpageUrl, QUrl("https://www.youtube.com/watch?v=abcdefghijk"));

@@ -139,6 +139,11 @@ void TestClipwrenConvert::initTestCase() {
                                            "-f", "flv", source("mp3.flv")}));
     QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-i", source("av.mp4"), "-vn", "-c", "copy", "-f",
                             "flv", source("audioonly.flv")}));
+    QVERIFY(tool("ffmpeg",
+                 {"-v", "error", "-y", "-i", source("av.mp4"), "-c", "copy", "-metadata",
+                  "title=Own Title", "-metadata", "artist=Own Artist", source("tagged.mp4")}));
+    QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.3:d=1",
+                            "-ac", "6", "-c:a", "aac", "-f", "flv", source("surround.flv")}));
     QFile text(source("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("hello world, no media in here\n");
@@ -198,6 +203,19 @@ void TestClipwrenConvert::converts_data() {
                                              << "my.videos/clip" << whole << "my.videos/clip.m4a"
                                              << ""
                                              << "";
+    // A single hyphen names only a file without a title and an artist of its own.
+    QTest::newRow("single hyphen, own tags") << "tagged.mp4"
+                                             << "ap-tags.mp4" << whole << "ap-tags.m4a"
+                                             << "Own Artist"
+                                             << "Own Title";
+    QTest::newRow("single hyphen, no tags") << "av.mp4"
+                                            << "ap-tags.mp4" << whole << "ap-tags.m4a"
+                                            << "ap"
+                                            << "tags";
+    QTest::newRow("spaced hyphen over own tags") << "tagged.mp4"
+                                                 << "Band - Song.mp4" << whole << "Band - Song.m4a"
+                                                 << "Band"
+                                                 << "Song";
     QTest::newRow("dotted folder") << "av.mp4"
                                    << "my.videos/A - B.mp4" << whole << "my.videos/A - B.m4a"
                                    << "A"
@@ -354,6 +372,10 @@ void TestClipwrenConvert::info_data() {
     QTest::newRow("mono mp3") << "mp3.flv" << 0
                               << "File: mp3.flv\nSound format: Mono MP3\nSample size: 16 bit\n"
                                  "Sample rate: 22 kHz\n";
+    // Channels from the AudioSpecificConfig, beyond stereo too.
+    QTest::newRow("5.1 aac") << "surround.flv" << 0
+                             << "File: surround.flv\nSound format: 5.1 AAC\nSample size: 16 bit\n"
+                                "Sample rate: 48 kHz\n";
     QTest::newRow("not flv") << "av.mp4" << 1 << "av.mp4\tNot a valid FLV file !\n";
     QTest::newRow("missing") << "missing.flv" << 1 << "missing.flv\tUnable to read FLV file !\n";
 }
@@ -364,8 +386,8 @@ void TestClipwrenConvert::info() {
     QFETCH(QString, expected);
 
     const Run run = convert(sources.path(), {"--info", file});
-    QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.out), expected);
+    QCOMPARE(run.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestClipwrenConvert)

@@ -28,7 +28,8 @@ template <class Converter>
 int run(const std::string &input, const std::string &output, uint32_t start, uint32_t end,
         bool cut) {
     Converter converter;
-    converter.convert(input.c_str(), output.c_str(), start, end, cut, "Title", "Artist");
+    converter.convert(input.c_str(), output.c_str(), start, end, cut,
+                      MusicTags::titled("Title", "Artist"));
     // The path goes out as UTF-8 bytes whatever the console's code page, for the script.
     std::printf("%u\t", unsigned(converter.result()));
     std::fwrite(converter.outputPath().data(), 1, converter.outputPath().size(), stdout);

@@ -20,7 +20,7 @@ int printFlvInfo(const std::string &path) {
     }
     const FlvAudioInfo &info = reader.flvInfo();
     writeLine("File: " + path);
-    writeLine("Sound format: " + texts.flvSoundFormat(info.stereo, info.soundFormat));
+    writeLine("Sound format: " + texts.flvSoundFormat(info.channelConfiguration, info.soundFormat));
     writeLine("Sample size: " + texts.flvSampleSize(info.sampleBits));
     writeLine("Sample rate: " + texts.flvSampleRate(info.sampleRate));
     return 0;
@@ -58,8 +58,11 @@ int main(int argc, char *argv[]) {
     for (const std::string &file : commandLine.files()) {
         MusicConversion conversion;
         conversion.run(file, cut);
-        const std::string &reported = conversion.succeeded() ? conversion.outputPath() : file;
-        writeLine(reported + '\t' + texts.result(conversion.result(), conversion.kind()));
+        // A partial conversion names the file it wrote, and fails all the same.
+        const std::string &reported =
+            conversion.outputPath().empty() ? file : conversion.outputPath();
+        writeLine(reported + '\t' +
+                  texts.result(conversion.result(), conversion.kind(), conversion.detail()));
         if (!conversion.succeeded())
             status = 1;
     }
