@@ -4,6 +4,12 @@
 
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const int maxNumber = 9999;
@@ -40,6 +46,26 @@ bool PartFile::create(QFile &file, QString &reason) {
     else
         reason = nameFailure(file.fileName(), file.errorString());
     return false;
+}
+
+bool PartFile::reopen(QFile &file) {
+    const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+#ifdef Q_OS_WIN
+    if (QFileInfo(file.fileName()).isSymLink() || !file.open(mode))
+        return false;
+#else
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+#endif
+    return file.seek(file.size());
 }
 
 QString PartFile::moveIntoPlace(const QString &part, const QString &finalName, QString &reason) {

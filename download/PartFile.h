@@ -6,7 +6,8 @@
 
 // A download is written to "NAME.part" beside its final name NAME and takes that name only
 // once it is complete, so that a file under a final name is always whole. The part file is
-// created anew, never over an existing file or through a link.
+// created anew, never over an existing file or through a link, unless its control file says
+// that it is the kept part of the same download.
 class PartFile {
 public:
     static QString partName(const QString &finalName);
@@ -14,6 +15,9 @@ public:
     // Opens file, already named after its part file, as a new file. False, with the reason,
     // when the part file exists or cannot be created.
     static bool create(QFile &file, QString &reason);
+    // Opens file, already named after its part file, to add to what it holds: only a plain
+    // file, never through a link. False when there is none such.
+    static bool reopen(QFile &file);
 
     // Gives the closed part file its final name, or the next free "NAME(n).ext" when that is
     // taken, without ever replacing a file. Returns the name it now has; empty, with the

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -98,6 +99,50 @@ private:
     bool mounted = false;
 };
 
+// A file as a server that takes ranges serves it, with the validators given: 206 with the rest
+// for "Range: bytes=N-" when If-Range is absent or names the current file, else 200.
+TestHttpResponse servedFile(const QByteArray &body, const QByteArray &etag,
+                            const QByteArray &lastModified, const TestHttpRequest &request) {
+    TestHttpResponse response;
+    response.headers = {{"Accept-Ranges", "bytes"}};
+    if (!etag.isEmpty())
+        response.headers.append({"ETag", etag});
+    if (!lastModified.isEmpty())
+        response.headers.append({"Last-Modified", lastModified});
+    const QByteArray validator = etag.startsWith('"') ? etag : lastModified;
+    const QByteArray range = request.header("Range");
+    const QByteArray ifRange = request.header("If-Range");
+    response.body = body;
+    if (!range.startsWith("bytes=") || (!ifRange.isEmpty() && ifRange != validator))
+        return response;
+    const qint64 from = range.mid(6).chopped(1).toLongLong();
+    response.status = 206;
+    response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                  QByteArray::number(body.size() - 1) + '/' +
+                                                  QByteArray::number(body.size())});
+    response.body = body.mid(from);
+    return response;
+}
+
+// A 206 with the given Content-Range and body, and the validator etag.
+TestHttpResponse rangeAnswer(const QByteArray &contentRange, const QByteArray &body,
+                             const QByteArray &etag) {
+    TestHttpResponse response;
+    response.status = 206;
+    response.headers = {{"Accept-Ranges", "bytes"}, {"Content-Range", contentRange}};
+    if (!etag.isEmpty())
+        response.headers.append({"ETag", etag});
+    response.body = body;
+    return response;
+}
+
+// The other version of standardBody(), as after the file was replaced on the server.
+QByteArray replacedBody() {
+    QByteArray body = TestHttpServer::standardBody();
+    std::reverse(body.begin(), body.end());
+    return body;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TransferResult::Status)
@@ -147,7 +192,7 @@ private:
                 else
                     response.body = body;
                 if (announcesRanges && !takesRanges)
-                    response.headers = {{"Accept-Ranges", "bytes"}};
+                    response.headers = {{"Accept-Ranges", "bytes"}, {"ETag", "\"standard\""}};
                 if ((*calls)++ == 0)
                     response.closeAfter = 100000;
                 return response;
@@ -661,6 +706,133 @@ private slots:
         QCOMPARE(rec.ends[0].reason, QString("disk full"));
         QVERIFY(!QFile::exists(disk.filePath("clip.mp4")));
         QVERIFY(!QFile::exists(disk.filePath("clip.mp4.part")));
+    }
+
+    void resume_data() {
+        QTest::addColumn<QByteArray>("first");      // validators of the first answer
+        QTest::addColumn<QByteArray>("answer");     // how the server answers the resume
+        QTest::addColumn<QByteArray>("ifRange");    // If-Range of the resume request
+        QTest::addColumn<QByteArrayList>("ranges"); // Range of each request, in order
+        QTest::addColumn<bool>("replaced");         // the saved file is the replaced version
+
+        const QByteArray v1 = "\"v1\"", date = "Sat, 12 Dec 2026 10:00:00 GMT";
+        const QByteArrayList resumed{"", "bytes=100000-"};
+        const QByteArrayList overAgain{"", "bytes=100000-", ""};
+        QTest::newRow("206 of the rest")
+            << QByteArray("etag") << QByteArray("honest") << v1 << resumed << false;
+        QTest::newRow("200 to the resume: the new file whole")
+            << QByteArray("etag") << QByteArray("200 of another file") << v1 << resumed << true;
+        QTest::newRow("206 of a replaced file")
+            << QByteArray("etag") << QByteArray("other etag") << v1 << overAgain << true;
+        QTest::newRow("206 with another total")
+            << QByteArray("etag") << QByteArray("other total") << v1 << overAgain << false;
+        QTest::newRow("206 without a validator")
+            << QByteArray("etag") << QByteArray("no etag") << v1 << overAgain << false;
+        QTest::newRow("416 to the resume")
+            << QByteArray("etag") << QByteArray("416") << v1 << overAgain << false;
+        QTest::newRow("206 from 0 to the resume")
+            << QByteArray("etag") << QByteArray("from 0") << v1 << overAgain << false;
+        QTest::newRow("206 from another offset")
+            << QByteArray("etag") << QByteArray("other offset") << v1 << overAgain << false;
+        QTest::newRow("206 body longer than its span")
+            << QByteArray("etag") << QByteArray("longer") << v1 << overAgain << false;
+        QTest::newRow("206 body longer than its span, no length")
+            << QByteArray("etag") << QByteArray("longer, no length") << v1 << overAgain << false;
+        QTest::newRow("206 stopping short of the total")
+            << QByteArray("etag") << QByteArray("short") << v1
+            << QByteArrayList{"", "bytes=100000-", "bytes=150000-"} << false;
+        QTest::newRow("Last-Modified only")
+            << QByteArray("date") << QByteArray("honest") << date << resumed << false;
+        QTest::newRow("weak etag: the date")
+            << QByteArray("weak+date") << QByteArray("honest") << date << resumed << false;
+        QTest::newRow("no validator: from the start")
+            << QByteArray("none") << QByteArray("honest") << QByteArray() << QByteArrayList{""}
+            << false;
+    }
+
+    // A resumed answer is joined to the part file only when it continues the same file exactly
+    // where the part ends; anything else starts the file over. Never a joined or short file.
+    void resume() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, ifRange);
+        QFETCH(QByteArrayList, ranges);
+        QFETCH(bool, replaced);
+        const QByteArray v1 = TestHttpServer::standardBody(), v2 = replacedBody();
+        const QByteArray date = "Sat, 12 Dec 2026 10:00:00 GMT";
+        const QByteArray etag = first == "etag" ? "\"v1\"" : first == "weak+date" ? "W/\"v1\"" : "";
+        const QByteArray lastModified = first.contains("date") ? date : "";
+
+        static int row = 0;
+        const QByteArray path = "/resume" + QByteArray::number(++row);
+        auto calls = std::make_shared<int>(0);
+        server.route(path, [=](const TestHttpRequest &request) {
+            const int call = (*calls)++;
+            if (call == 0) {
+                TestHttpResponse response = servedFile(v1, etag, lastModified, request);
+                response.closeAfter = 100000;
+                return response;
+            }
+            const bool changed = answer == "other etag" || answer == "200 of another file";
+            if (call > 1 || answer == "honest")
+                return changed ? servedFile(v2, "\"v2\"", "", request)
+                               : servedFile(v1, etag, lastModified, request);
+            const QByteArray rest = "bytes 100000-299999/300000";
+            if (answer == "200 of another file")
+                return servedFile(v2, "\"v2\"", "", request);
+            if (answer == "other etag")
+                return rangeAnswer(rest, v2.mid(100000), "\"v2\"");
+            if (answer == "other total")
+                return rangeAnswer("bytes 100000-299999/400000", v1.mid(100000), etag);
+            if (answer == "no etag")
+                return rangeAnswer(rest, v1.mid(100000), "");
+            if (answer == "from 0")
+                return rangeAnswer("bytes 0-299999/300000", v1, etag);
+            if (answer == "other offset")
+                return rangeAnswer("bytes 50000-299999/300000", v1.mid(50000), etag);
+            if (answer == "short")
+                return rangeAnswer("bytes 100000-149999/300000", v1.mid(100000, 50000), etag);
+            if (answer.startsWith("longer")) {
+                TestHttpResponse longer =
+                    rangeAnswer("bytes 100000-199999/300000", v1.mid(100000), etag);
+                if (answer.endsWith("no length"))
+                    longer.framing = TestHttpResponse::Framing::Close;
+                return longer;
+            }
+            TestHttpResponse refused; // 416
+            refused.status = 416;
+            refused.headers = {{"Content-Range", "bytes */300000"}};
+            return refused;
+        });
+        const int before = int(server.requests().size());
+
+        QTemporaryDir dir;
+        Downloader down;
+        shortPauses(down);
+        const QString finalName = dir.filePath("clip.mp4");
+        Recorder rec;
+        rec.attach(down.startDownload(server.url(path), finalName));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QVERIFY2(rec.ends[0].status == Status::Saved, qPrintable(rec.ends[0].reason));
+        QVERIFY(contents(finalName) == (replaced ? v2 : v1));
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        QCOMPARE(rec.steps.last().read, qint64(v1.size()));
+        QCOMPARE(rec.steps.last().total, qint64(v1.size()));
+
+        // The manager may repeat a request by itself after a cut: repeats count once.
+        QByteArrayList sent;
+        for (qsizetype i = before; i < server.requests().size(); ++i) {
+            const TestHttpRequest &request = server.requests()[i];
+            if (request.path != path)
+                continue;
+            const QByteArray range = request.header("Range");
+            if (sent.isEmpty() || sent.last() != range)
+                sent.append(range);
+            if (!range.isEmpty())
+                QCOMPARE(request.header("If-Range"), ifRange);
+        }
+        QCOMPARE(sent, ranges);
+        QVERIFY(*calls >= 2);
     }
 
     void finalName_data() {

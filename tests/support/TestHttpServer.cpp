@@ -22,15 +22,17 @@ QByteArray TestHttpServer::standardBody() {
     return body;
 }
 
-TestHttpResponse TestHttpServer::ranged(const QByteArray &body, const TestHttpRequest &request) {
+TestHttpResponse TestHttpServer::ranged(const QByteArray &body, const TestHttpRequest &request,
+                                        const QByteArray &etag) {
     TestHttpResponse response;
-    response.headers = {{"Accept-Ranges", "bytes"}};
+    response.headers = {{"Accept-Ranges", "bytes"}, {"ETag", etag}};
     const QByteArray range = request.header("Range");
+    const QByteArray ifRange = request.header("If-Range");
     bool isNumber = false;
     const qint64 from = range.startsWith("bytes=") && range.endsWith('-')
                             ? range.mid(6).chopped(1).toLongLong(&isNumber)
                             : 0;
-    if (!isNumber || from >= body.size()) {
+    if (!isNumber || from >= body.size() || (!ifRange.isEmpty() && ifRange != etag)) {
         response.body = body;
         return response;
     }

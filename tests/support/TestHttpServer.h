@@ -34,6 +34,7 @@ using TestHttpResponse = HttpResponse;
 //   /partial     206 with "bytes 0-999/300000" and those 1000 bytes, to any request
 //   /whole206    206 with "bytes 0-299999/300000" and the whole body, to any request
 //   /ranged      standardBody() with "Accept-Ranges: bytes", honouring "Range: bytes=N-"
+//                and If-Range
 class TestHttpServer : public HttpServer {
     Q_OBJECT
 
@@ -50,8 +51,10 @@ public:
     HttpResponse respond(const HttpRequest &request) override;
 
     // body as a server that takes ranges answers request: 206 with the rest from N for
-    // "Range: bytes=N-", else 200; "Accept-Ranges: bytes" in both.
-    static TestHttpResponse ranged(const QByteArray &body, const TestHttpRequest &request);
+    // "Range: bytes=N-" (unless an If-Range names another etag), else 200; "Accept-Ranges:
+    // bytes" and the etag in both.
+    static TestHttpResponse ranged(const QByteArray &body, const TestHttpRequest &request,
+                                   const QByteArray &etag = "\"standard\"");
 
 private:
     void addStandardRoutes();
