@@ -3,7 +3,9 @@
 #include "Downloader.h"
 #include "FileNameHelper.h"
 #include "InfoPageParser.h"
+#include "PartFile.h"
 #include "StreamCheck.h"
+#include "StreamCompleteness.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,7 +33,11 @@ void DownloadJob::cancel() {
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage) {
-    transfer = downloader.startDownload(url, target);
+    // A page is fetched anew each time; a stream cut on the network is kept for a retry.
+    transfer = downloader.startDownload(url, target,
+                                        stage == JobState::PageDownload
+                                            ? Transfer::PartPolicy::Discard
+                                            : Transfer::PartPolicy::KeepForResume);
     if (!transfer)
         return false;
     state_ = stage;
@@ -111,7 +117,8 @@ void DownloadJob::pageSaved(const QString &pagePath) {
     InfoPageParser().cleanTitle(id);
     const QString path = FileNameHelper().streamFile(request.outputDir, page.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
-    if (!download(QUrl::fromEncoded(link.toUtf8()), path, JobState::Downloading)) {
+    const QUrl url = QUrl::fromEncoded(link.toUtf8());
+    if (!download(url, PartFile::keptFor(url, path), JobState::Downloading)) {
         // The page's slot was freed before this end was told, so only another job can have
         // taken it; the job cannot go on.
         rename(path);
@@ -132,6 +139,13 @@ void DownloadJob::streamSaved(const TransferResult &result) {
             kind == StreamCheck::Kind::Text
                 ? text(QT_TRANSLATE_NOOP("Tolvik", "The service sent a text page, not the video"))
                 : text(QT_TRANSLATE_NOOP("Tolvik", "The download is not an MP4 or FLV video")));
+        return;
+    }
+    // Without an announced length a cut connection looks like the end; the file tells.
+    if (!result.lengthKnown && !StreamCompleteness::isWhole(video)) {
+        QFile::remove(video);
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "The download was cut short")));
         return;
     }
     if (request.getvideo)

@@ -1,8 +1,10 @@
 #include "PartFile.h"
 
 #include "NoReplaceRename.h"
+#include "PartRecord.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -88,13 +90,32 @@ QString PartFile::moveIntoPlace(const QString &part, const QString &finalName, Q
     return QString();
 }
 
+QString PartFile::keptFor(const QUrl &url, const QString &target) {
+    QString base = target;
+    static const QRegularExpression number(QStringLiteral("\\(\\d+\\)$"));
+    const QRegularExpressionMatch match = number.match(target.left(extensionAt(target)));
+    if (match.hasMatch())
+        base.remove(match.capturedStart(), match.capturedLength());
+    for (int n = 0; n <= maxNumber; ++n) {
+        const QString name = n == 0 ? base : numberedName(base, n);
+        if (name == target)
+            break;
+        const auto record = PartRecord::load(PartRecord::controlName(partName(name)));
+        if (record && record->url == url)
+            return name;
+    }
+    return target;
+}
+
+qsizetype PartFile::extensionAt(const QString &name) {
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= slash + 1 ? name.size() : dot;
+}
+
 QString PartFile::numberedName(const QString &finalName, int n) {
-    const qsizetype slash = finalName.lastIndexOf(QLatin1Char('/'));
-    qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        dot = finalName.size();
     QString name = finalName;
-    return name.insert(dot, QStringLiteral("(%1)").arg(n));
+    return name.insert(extensionAt(finalName), QStringLiteral("(%1)").arg(n));
 }
 
 bool PartFile::isTaken(const QString &name) {

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QUrl>
 
 // A download is written to "NAME.part" beside its final name NAME and takes that name only
 // once it is complete, so that a file under a final name is always whole. The part file is
@@ -24,11 +25,20 @@ public:
     // reason, when it could not be moved.
     static QString moveIntoPlace(const QString &part, const QString &finalName, QString &reason);
 
+    // The name, in target's numbered family ("Song.mp4", "Song(1).mp4", ...) before target,
+    // whose part file is kept for url; target when there is none. A download started again
+    // gets a new free name, while its kept part file sits under the earlier one.
+    static QString keptFor(const QUrl &url, const QString &target);
+
     // finalName with "(n)" before its extension: "a/Song.mp4" -> "a/Song(2).mp4".
     static QString numberedName(const QString &finalName, int n);
 
     // A name is taken when anything has it, a dangling link included, or its part file.
     static bool isTaken(const QString &name);
+
+private:
+    // Where the extension of the file name begins; the end when there is none.
+    static qsizetype extensionAt(const QString &name);
 };
 
 #endif

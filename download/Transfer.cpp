@@ -66,7 +66,8 @@ QString refusalOf(const QUrl &url) {
 Transfer::Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
                    const Limits &limits, PartPolicy policy, QObject *parent)
     : QObject(parent), manager(manager), limits(limits), policy(policy), askedUrl(url), url(url),
-      finalName(target), file(PartFile::partName(target)),
+      finalName(target), partName(PartFile::partName(target)),
+      controlName(PartRecord::controlName(partName)), file(partName),
       watch([this](TransferWatch::Verdict verdict) {
           if (verdict == TransferWatch::Verdict::TimedOut)
               attemptFailed({Kind::TimedOut, QStringLiteral("timed out"), true});
@@ -85,7 +86,7 @@ Transfer::~Transfer() {
 void Transfer::start() {
     QString why;
     // A part file kept for this very URL is taken up again; any other is not touched.
-    const auto kept = PartRecord::load(PartRecord::controlName(file.fileName()));
+    const auto kept = PartRecord::load(controlName);
     if (kept && kept->url == askedUrl && PartFile::reopen(file)) {
         partCreated = true;
         record = *kept;
@@ -274,11 +275,10 @@ void Transfer::startOver(const Failure &failure) {
 }
 
 void Transfer::saveRecord() {
-    const QString control = PartRecord::controlName(file.fileName());
     if (policy == PartPolicy::KeepForResume && resumable && record.canResume())
-        record.save(control);
+        record.save(controlName);
     else
-        QFile::remove(control);
+        QFile::remove(controlName);
 }
 
 bool Transfer::drain() {
@@ -392,7 +392,7 @@ Transfer::Failure Transfer::writeFailure(qint64 wanted) const {
     if (folder.kind != Kind::None)
         return folder;
     // Qt names ENOSPC a plain write error; the folder's free space tells.
-    const QStorageInfo volume(QFileInfo(file.fileName()).absolutePath());
+    const QStorageInfo volume(QFileInfo(partName).absolutePath());
     const bool full = file.error() == QFileDevice::ResourceError ||
                       (volume.isValid() && volume.bytesAvailable() < wanted);
     return full ? Failure{Kind::DiskFull, QStringLiteral("disk full")}
@@ -433,14 +433,14 @@ void Transfer::complete() {
     }
     file.close();
     QString why;
-    const QString name = PartFile::moveIntoPlace(file.fileName(), finalName, why);
+    const QString name = PartFile::moveIntoPlace(partName, finalName, why);
     if (name.isEmpty()) {
         const Failure now = folderFailure();
         fail(now.kind != Kind::None ? now : Failure{Kind::FileUnavailable, why});
         return;
     }
     partCreated = false;
-    QFile::remove(PartRecord::controlName(file.fileName()));
+    QFile::remove(controlName);
     TransferResult result;
     result.status = TransferResult::Status::Saved;
     result.contentType = contentType;
@@ -480,8 +480,8 @@ void Transfer::removePart() {
     // Emptied first: a folder closed to writing keeps the name, but not the bytes.
     file.resize(0);
     file.close();
-    file.remove();
-    QFile::remove(PartRecord::controlName(file.fileName()));
+    QFile::remove(partName);
+    QFile::remove(controlName);
     partCreated = false;
 }
 

@@ -110,6 +110,9 @@ private:
     const QUrl askedUrl;
     QUrl url;
     const QString finalName;
+    const QString partName;
+    const QString controlName;
+    // Named after partName; once reopened from a descriptor it no longer knows that name.
     QFile file;
     bool partCreated = false;
     Phase phase = Phase::Pending;

@@ -1,6 +1,8 @@
 #include "ContentRange.h"
 #include "Downloader.h"
+#include "PartFile.h"
 #include "RetryPlan.h"
+#include "StreamCompleteness.h"
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
@@ -8,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -833,6 +837,283 @@ private slots:
         }
         QCOMPARE(sent, ranges);
         QVERIFY(*calls >= 2);
+    }
+
+    void framing_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<TransferResult::Failure>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::addColumn<bool>("whole"); // when saved: the file is the whole body
+
+        using F = TransferResult::Failure;
+        const Status saved = Status::Saved, failed = Status::Failed;
+        QTest::newRow("length") << QByteArray("/ok") << saved << F::None << QString() << true
+                                << true;
+        QTest::newRow("two different lengths")
+            << QByteArray("/two-lengths") << failed << F::Framing
+            << QString("the server sent conflicting lengths") << false << false;
+        QTest::newRow("the same length twice")
+            << QByteArray("/same-lengths") << saved << F::None << QString() << true << true;
+        QTest::newRow("chunked wins over a length")
+            << QByteArray("/chunked-and-length") << saved << F::None << QString() << false << true;
+        QTest::newRow("length, cut") << QByteArray("/cut") << failed << F::CutShort
+                                     << QString("cut short") << false << false;
+        QTest::newRow("chunked, cut") << QByteArray("/chunked-cut") << failed << F::CutShort
+                                      << QString("cut short") << false << false;
+        // The manager takes a malformed chunk size, and a reset after a body without length,
+        // for the end: only the file itself can tell, so the end is marked as not announced.
+        QTest::newRow("malformed chunk size")
+            << QByteArray("/bad-chunk") << saved << F::None << QString() << false << false;
+        QTest::newRow("no length, closed")
+            << QByteArray("/nolength") << saved << F::None << QString() << false << true;
+        QTest::newRow("no length, reset")
+            << QByteArray("/nolength-reset") << saved << F::None << QString() << false << false;
+        QTest::newRow("100 Continue first")
+            << QByteArray("/continue") << saved << F::None << QString() << true << true;
+        QTest::newRow("103 Early Hints first")
+            << QByteArray("/early-hints") << failed << F::HttpStatus
+            << QString("only an informational answer (HTTP 103)") << false << false;
+        QTest::newRow("gzip to a request for identity")
+            << QByteArray("/gzip") << failed << F::Compressed
+            << QString("the server compressed the download (gzip)") << false << false;
+        QTest::newRow("UTF-8 reason phrase")
+            << QByteArray("/reason-utf8") << failed << F::HttpStatus
+            << QString::fromUtf8("HTTP 404 Sp\xc3\xa4t %1 !") << false << false;
+        QTest::newRow("Latin-1 reason phrase")
+            << QByteArray("/reason-latin1") << failed << F::HttpStatus
+            << QString::fromUtf8("HTTP 404 Sp\xc3\xa4t %2") << false << false;
+    }
+
+    // Each answer is taken as HTTP/1.1 frames it: a file saved whole, or a failure with its
+    // reason, never a short file passed off as announced.
+    void framing() {
+        QFETCH(QByteArray, path);
+        QFETCH(Status, status);
+        QFETCH(TransferResult::Failure, failure);
+        QFETCH(QString, reason);
+        QFETCH(bool, lengthKnown);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        Downloader down;
+        shortPauses(down);
+        const QString finalName = dir.filePath("clip.mp4");
+        Recorder rec;
+        rec.attach(down.startDownload(server.url(path), finalName));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        const TransferResult r = rec.ends[0];
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.failure, failure);
+        QCOMPARE(r.reason, reason);
+        if (status != Status::Saved) {
+            QCOMPARE(entries(dir), QStringList());
+            return;
+        }
+        QCOMPARE(r.lengthKnown, lengthKnown);
+        QCOMPARE(contents(finalName) == TestHttpServer::standardBody(), whole);
+    }
+
+    void keptPart_data() {
+        QTest::addColumn<QString>("then"); // what happens before the download starts again
+        QTest::newRow("same file: resumed") << "same";
+        QTest::newRow("file changed: fetched whole") << "changed";
+        QTest::newRow("another URL: the part file is not touched") << "other url";
+        QTest::newRow("cancelled: nothing left") << "cancel";
+    }
+
+    // A download that fails on the network keeps its part file and control file; started
+    // again for the same URL it resumes what the server still validates. Nothing is ever left
+    // under the final name unless complete.
+    void keptPart() {
+        QFETCH(QString, then);
+        const QByteArray v1 = TestHttpServer::standardBody(), v2 = replacedBody();
+        static int row = 0;
+        const QByteArray path = "/kept" + QByteArray::number(++row);
+        auto calls = std::make_shared<int>(0);
+        auto changed = std::make_shared<bool>(false);
+        server.route(path, [=](const TestHttpRequest &request) {
+            TestHttpResponse response = *changed ? servedFile(v2, "\"v2\"", "", request)
+                                                 : servedFile(v1, "\"v1\"", "", request);
+            // Every try of the first download breaks off after 20 000 more bytes.
+            if ((*calls)++ < 4)
+                response.closeAfter = 20000;
+            return response;
+        });
+
+        QTemporaryDir dir;
+        const QString finalName = dir.filePath("clip.mp4");
+        const QUrl url = server.url(path);
+        {
+            Downloader down;
+            shortPauses(down);
+            Recorder rec;
+            rec.attach(down.startDownload(url, finalName));
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+            QCOMPARE(rec.ends[0].failure, TransferResult::Failure::CutShort);
+            QVERIFY(rec.ends[0].partKept);
+        }
+        QCOMPARE(entries(dir), (QStringList{"clip.mp4.part", "clip.mp4.part.ctl"}));
+        const qint64 kept = QFileInfo(finalName + ".part").size();
+        QVERIFY(kept > 0 && kept < v1.size());
+        // The job's next name for the same video leads back to the kept part file.
+        QCOMPARE(PartFile::keptFor(url, dir.filePath("clip(1).mp4")), finalName);
+        QCOMPARE(PartFile::keptFor(server.url("/ok"), dir.filePath("clip(1).mp4")),
+                 dir.filePath("clip(1).mp4"));
+
+        *changed = then == "changed";
+        const int before = int(server.requests().size());
+        Downloader down;
+        Recorder rec;
+        QPointer<Transfer> transfer =
+            down.startDownload(then == "other url" ? server.url("/ok") : url, finalName);
+        rec.attach(transfer);
+        if (then == "cancel")
+            transfer->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        if (then == "other url") {
+            QCOMPARE(rec.ends[0].reason, QString("name taken"));
+            QCOMPARE(entries(dir), (QStringList{"clip.mp4.part", "clip.mp4.part.ctl"}));
+            QCOMPARE(QFileInfo(finalName + ".part").size(), kept);
+            return;
+        }
+        if (then == "cancel") {
+            QCOMPARE(rec.ends[0].status, Status::Cancelled);
+            QCOMPARE(entries(dir), QStringList());
+            return;
+        }
+        QVERIFY2(rec.ends[0].status == Status::Saved, qPrintable(rec.ends[0].reason));
+        QVERIFY(contents(finalName) == (then == "changed" ? v2 : v1));
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        const TestHttpRequest &resumed = server.requests()[before];
+        QCOMPARE(resumed.header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+        QCOMPARE(resumed.header("If-Range"), QByteArray("\"v1\""));
+    }
+
+    // Killed with SIGKILL in the middle of a download, the next Downloader resumes the part
+    // file the dead one left, and the file comes out exact.
+    void resumeAfterKill() {
+        TestHttpResponse drip;
+        server.route("/drip-ranged", [](const TestHttpRequest &request) {
+            TestHttpResponse response =
+                TestHttpServer::ranged(TestHttpServer::standardBody(), request);
+            response.dripBytes = 4000;
+            response.dripIntervalMs = 20;
+            return response;
+        });
+        QTemporaryDir dir;
+        const QString finalName = dir.filePath("clip.mp4");
+        const QUrl url = server.url("/drip-ranged");
+        QProcess child;
+        child.start(DLCHILD, {url.toString(), finalName});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(finalName + ".part.ctl") &&
+                                     QFileInfo(finalName + ".part").size() >= 40000,
+                                 waitMs);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const qint64 kept = QFileInfo(finalName + ".part").size();
+        QVERIFY(kept < TestHttpServer::standardBody().size());
+
+        const int before = int(server.requests().size());
+        Downloader down;
+        Recorder rec;
+        rec.attach(down.startDownload(url, finalName));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Saved);
+        QVERIFY(contents(finalName) == TestHttpServer::standardBody());
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        const TestHttpRequest &resumed = server.requests()[before];
+        QCOMPARE(resumed.header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+        QCOMPARE(resumed.header("If-Range"), QByteArray("\"standard\""));
+    }
+
+    void folderTrouble_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder removed") << "remove"
+                                        << "the output folder is gone";
+        QTest::newRow("folder made read-only") << "read-only"
+                                               << "cannot write into the output folder";
+    }
+
+    // The output folder goes away, or closes to writing, in the middle of a download: the
+    // reason says so and nothing is left behind (a closed folder keeps an empty part file,
+    // which cannot be removed from it). Downloaded by a child process, which drops root's
+    // right to write anywhere.
+    void folderTrouble() {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        QTemporaryDir top;
+        const QString folder = top.filePath("out");
+        QVERIFY(QDir().mkdir(folder));
+        const QString finalName = folder + "/clip.mp4";
+        const bool root = geteuid() == 0;
+        QStringList args{DLCHILD, server.url("/slow").toString(), finalName};
+        if (root) {
+            const uid_t nobody = 65534;
+            QVERIFY(chown(QFile::encodeName(folder).constData(), nobody, nobody) == 0);
+            QVERIFY(QFile::setPermissions(top.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+            args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args;
+        }
+        QProcess child;
+        child.start(root ? "setpriv" : args.takeFirst(), args);
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(finalName + ".part").size() > 0, waitMs);
+        if (change == "remove")
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        // The server runs in this thread: wait with the event loop running.
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, waitMs);
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), reason);
+        QVERIFY(!QFile::exists(finalName));
+        if (change == "read-only")
+            QCOMPARE(QFileInfo(finalName + ".part").size(), 0);
+    }
+
+    void streamCompleteness_data() {
+        QTest::addColumn<QStringList>("ffmpegOutput"); // format options for ffmpeg
+        QTest::addColumn<int>("cut");                  // bytes taken off the end
+        QTest::addColumn<bool>("whole");
+        const QStringList mp4{"-c:a", "aac", "-f", "mp4"};
+        const QStringList faststart = mp4 + QStringList{"-movflags", "+faststart"};
+        const QStringList flv{"-c:a", "aac", "-f", "flv"};
+        QTest::newRow("MP4 whole") << mp4 << 0 << true;
+        QTest::newRow("MP4, last byte missing") << mp4 << 1 << false;
+        QTest::newRow("MP4, moov at the end missing") << mp4 << 2000 << false;
+        QTest::newRow("MP4 with moov first, whole") << faststart << 0 << true;
+        QTest::newRow("MP4 with moov first, cut in mdat") << faststart << 3000 << false;
+        QTest::newRow("FLV whole") << flv << 0 << true;
+        QTest::newRow("FLV without the last tag size") << flv << 4 << true;
+        QTest::newRow("FLV, last tag cut") << flv << 5 << false;
+        QTest::newRow("FLV cut deep") << flv << 3000 << false;
+    }
+
+    // A video whose end the server did not announce is whole only by its own structure.
+    void streamCompleteness() {
+        QFETCH(QStringList, ffmpegOutput);
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("clip");
+        const QStringList args =
+            QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2"} +
+            ffmpegOutput + QStringList{path};
+        QCOMPARE(QProcess::execute("ffmpeg", args), 0);
+        QFile file(path);
+        QVERIFY(file.resize(file.size() - cut));
+        QCOMPARE(StreamCompleteness::isWhole(path), whole);
+
+        QFile text(dir.filePath("page"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("<html><body>gone</body></html>");
+        text.close();
+        QVERIFY(!StreamCompleteness::isWhole(text.fileName()));
     }
 
     void finalName_data() {

@@ -35,6 +35,17 @@ using TestHttpResponse = HttpResponse;
 //   /whole206    206 with "bytes 0-299999/300000" and the whole body, to any request
 //   /ranged      standardBody() with "Accept-Ranges: bytes", honouring "Range: bytes=N-"
 //                and If-Range
+// Answers no well-behaved server gives, written byte for byte, the connection then ended:
+//   /two-lengths         Content-Length 1000 and Content-Length 300000, then the whole body
+//   /same-lengths        Content-Length twice with the same value
+//   /chunked-and-length  Content-Length 1000 with Transfer-Encoding: chunked and the whole body
+//   /bad-chunk           chunked, the size line after 100 000 bytes is "zzz"
+//   /nolength-reset      no length, 150 000 bytes, then the connection is reset
+//   /early-hints         103 Early Hints before the 200
+//   /continue            100 Continue before the 200
+//   /gzip                "Content-Encoding: gzip" (to a request for identity)
+//   /reason-utf8         404 whose reason phrase is UTF-8 with "%1", U+202E and a BEL
+//   /reason-latin1       404 whose reason phrase is Latin-1 with "%2"
 class TestHttpServer : public HttpServer {
     Q_OBJECT
 
@@ -58,6 +69,7 @@ public:
 
 private:
     void addStandardRoutes();
+    void addMalformedRoutes();
 
     QList<TestHttpRequest> log;
 };
