@@ -107,6 +107,14 @@ QString PartFile::keptFor(const QUrl &url, const QString &target) {
     return target;
 }
 
+void PartFile::discardKept(const QString &target) {
+    const QString control = PartRecord::controlName(partName(target));
+    if (!PartRecord::load(control))
+        return;
+    QFile::remove(partName(target));
+    QFile::remove(control);
+}
+
 qsizetype PartFile::extensionAt(const QString &name) {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

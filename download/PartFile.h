@@ -30,6 +30,10 @@ public:
     // gets a new free name, while its kept part file sits under the earlier one.
     static QString keptFor(const QUrl &url, const QString &target);
 
+    // Removes the part file kept for target and its control file, for a download that will
+    // not be tried again. A part file without its control file is not ours and stays.
+    static void discardKept(const QString &target);
+
     // finalName with "(n)" before its extension: "a/Song.mp4" -> "a/Song(2).mp4".
     static QString numberedName(const QString &finalName, int n);
 

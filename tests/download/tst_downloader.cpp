@@ -920,6 +920,7 @@ private slots:
         QTest::newRow("file changed: fetched whole") << "changed";
         QTest::newRow("another URL: the part file is not touched") << "other url";
         QTest::newRow("cancelled: nothing left") << "cancel";
+        QTest::newRow("given up: discarded") << "discard";
     }
 
     // A download that fails on the network keeps its part file and control file; started
@@ -961,6 +962,14 @@ private slots:
         QCOMPARE(PartFile::keptFor(server.url("/ok"), dir.filePath("clip(1).mp4")),
                  dir.filePath("clip(1).mp4"));
 
+        if (then == "discard") {
+            QFile foreign(dir.filePath("other.mp4.part"));
+            QVERIFY(foreign.open(QIODevice::WriteOnly));
+            PartFile::discardKept(dir.filePath("other.mp4"));
+            PartFile::discardKept(finalName);
+            QCOMPARE(entries(dir), QStringList{"other.mp4.part"});
+            return;
+        }
         *changed = then == "changed";
         const int before = int(server.requests().size());
         Downloader down;
