@@ -252,9 +252,8 @@ bool Transfer::takeRange() {
     }
     if (!rangeAsked) {
         // All of the file, as a 206: as good as a 200 that takes ranges.
-        if (written > 0 && !restartFile())
-            return false;
         record = PartRecord::of(askedUrl, *reply, range->total);
+        resumable = true;
         saveRecord();
     }
     resumable = true;
