@@ -1,6 +1,7 @@
 #include "DownloadList.h"
 
 #include "DownloadJobs.h"
+#include "PartFile.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -82,7 +83,7 @@ void DownloadList::follow(DownloadInfoBox *box, DownloadJob &job) {
                 }
                 if (Entry *entry = entryOf(box)) {
                     entry->running = false;
-                    entry->file = state == JobState::Done ? job.name() : QString();
+                    entry->file = job.name();
                 }
                 summarize();
                 emit jobEnded(job.name(), state);
@@ -158,6 +159,9 @@ bool DownloadList::detach(DownloadInfoBox *box) {
                                     [box](const Entry &entry) { return entry.box == box; });
     if (found == entries.end() || !box->isFinished())
         return false;
+    // A failed download's part file waits for a Retry that can no longer come.
+    if (box->state() != JobState::Done && !found->file.isEmpty())
+        PartFile::discardKept(found->file);
     // The line above the entry, or below it for the topmost one.
     const int position = listLayout->indexOf(box);
     const int linePosition = position > 0 ? position - 1 : 1;

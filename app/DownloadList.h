@@ -36,7 +36,7 @@ private:
     struct Entry {
         DownloadInfoBox *box;
         DownloadJob::Request request;
-        // The finished job's file.
+        // The file the job wrote, or was writing when it ended.
         QString file;
         bool running = false;
         qint64 received = 0;

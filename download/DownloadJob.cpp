@@ -6,7 +6,9 @@
 #include "FileNameHelper.h"
 #include "InfoPageParser.h"
 #include "MediaPath.h"
+#include "PartFile.h"
 #include "StreamCheck.h"
+#include "StreamCompleteness.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,7 +83,11 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
                            const HttpHeaders &headers) {
-    transfer = downloader.startDownload(url, target, headers);
+    // A page is fetched anew each time; a stream cut on the network is kept for a retry.
+    transfer = downloader.startDownload(url, target, headers,
+                                        stage == JobState::PageDownload
+                                            ? Transfer::PartPolicy::Discard
+                                            : Transfer::PartPolicy::KeepForResume);
     if (!transfer)
         return false;
     state_ = stage;
@@ -166,7 +172,8 @@ void DownloadJob::fetchStream(const Stream &stream) {
     const QString path = FileNameHelper().streamFile(request.outputDir, stream.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     tags = stream.tags;
-    if (!download(stream.url, path, JobState::Downloading, stream.headers)) {
+    if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
+                  stream.headers)) {
         // The page's slot was freed before this end was told, so only another job can have
         // taken it; the job cannot go on.
         rename(path);
@@ -187,6 +194,13 @@ void DownloadJob::streamSaved(const TransferResult &result) {
             kind == StreamCheck::Kind::Text
                 ? text(QT_TRANSLATE_NOOP("Tolvik", "The service sent a text page, not the video"))
                 : text(QT_TRANSLATE_NOOP("Tolvik", "The download is not an MP4 or FLV video")));
+        return;
+    }
+    // Without an announced length a cut connection looks like the end; the file tells.
+    if (!result.lengthKnown && !StreamCompleteness::isWhole(video)) {
+        QFile::remove(video);
+        end(JobState::ErrorDownloading,
+            text(QT_TRANSLATE_NOOP("Tolvik", "The download was cut short")));
         return;
     }
     if (request.getvideo) {

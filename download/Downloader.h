@@ -20,7 +20,8 @@ class Downloader : public QObject {
 
 public:
     static constexpr int slotCount = 10;
-    static constexpr int defaultTransferTimeoutMs = 60000;
+    // A stall fails within about two minutes over all four attempts.
+    static constexpr int defaultTransferTimeoutMs = 25000;
     static constexpr qint64 minBytesPerTimeout = 1024;
     static constexpr int defaultFirstRetryPauseMs = 1000;
     static constexpr int defaultLongestRetryPauseMs = 30000;
@@ -31,10 +32,12 @@ public:
 
     // Starts downloading url into target (through target's part file) in the lowest free
     // slot, sending headers to url's host. Null, with nothing changed, only when every slot is
-    // busy; any other trouble is the transfer's finished(), delivered from the event loop at the
-    // earliest.
+    // busy; any other trouble is the transfer's finished(), delivered from the event loop at
+    // the earliest. A part file kept by an earlier transfer of the same url into the same
+    // target is resumed: to try a failed download again, start it again.
     Transfer *startDownload(const QUrl &url, const QString &target,
-                            const HttpHeaders &headers = HttpHeaders());
+                            const HttpHeaders &headers = HttpHeaders(),
+                            Transfer::PartPolicy policy = Transfer::PartPolicy::KeepForResume);
     int busySlots() const;
 
     // The span over which a transfer must move minBytesPerTimeout. Applies to later transfers.

@@ -2,6 +2,7 @@
 
 #include "ContentRange.h"
 #include "PartFile.h"
+#include "ServerText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,6 +28,33 @@ bool isRefusedScheme(const QUrl &url) {
     return scheme != "http" && scheme != "https";
 }
 
+// The Content-Length the head gives; the manager joins repeated headers with ", ". -2 when
+// the values differ, -1 when there is none or it is not a number.
+qint64 announcedLength(const QNetworkReply &reply) {
+    const QByteArray joined = reply.rawHeader("Content-Length");
+    if (joined.isEmpty())
+        return -1;
+    qint64 length = -1;
+    for (const QByteArray &value : joined.split(',')) {
+        bool isNumber = false;
+        const qint64 n = value.trimmed().toLongLong(&isNumber);
+        if (!isNumber || n < 0)
+            return -1;
+        if (length >= 0 && n != length)
+            return -2;
+        length = n;
+    }
+    return length;
+}
+
+bool isChunked(const QNetworkReply &reply) {
+    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+QString folderOf(const QString &path) {
+    return QFileInfo(path).absolutePath();
+}
+
 // Why a URL is not fetched.
 QString refusalOf(const QUrl &url) {
     return isRefusedScheme(url) ? QStringLiteral("refused scheme")
@@ -36,11 +64,14 @@ QString refusalOf(const QUrl &url) {
 } // namespace
 
 Transfer::Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
-                   const HttpHeaders &headers, const Limits &limits, QObject *parent)
-    : QObject(parent), manager(manager), limits(limits), url(url), finalName(target),
-      headers(headers), origin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery |
-                                            QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
-      file(PartFile::partName(target)), watch([this](TransferWatch::Verdict verdict) {
+                   const HttpHeaders &headers, const Limits &limits, PartPolicy policy,
+                   QObject *parent)
+    : QObject(parent), manager(manager), limits(limits), policy(policy), askedUrl(url), url(url),
+      finalName(target), headers(headers),
+      origin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                          QUrl::RemoveUserInfo)),
+      partName(PartFile::partName(target)), controlName(PartRecord::controlName(partName)),
+      file(partName), watch([this](TransferWatch::Verdict verdict) {
           if (verdict == TransferWatch::Verdict::TimedOut)
               attemptFailed({Kind::TimedOut, QStringLiteral("timed out"), true});
           else
@@ -57,7 +88,16 @@ Transfer::~Transfer() {
 
 void Transfer::start() {
     QString why;
-    partCreated = PartFile::create(file, why);
+    // A part file kept for this very URL is taken up again; any other is not touched.
+    const auto kept = PartRecord::load(controlName);
+    if (kept && kept->url == askedUrl && PartFile::reopen(file)) {
+        partCreated = true;
+        record = *kept;
+        resumable = true;
+        written = file.size();
+    } else {
+        partCreated = PartFile::create(file, why);
+    }
     if (!partCreated)
         refusal = {why == QLatin1String("disk full") ? Kind::DiskFull : Kind::FileUnavailable, why};
     else if (!mayFetch(url))
@@ -98,7 +138,7 @@ bool Transfer::mayRedirect(const QUrl &from, const QUrl &to) {
 }
 
 void Transfer::send() {
-    rangeAsked = written > 0 && resumable;
+    rangeAsked = written > 0 && resumable && record.canResume() && written < record.length;
     if (written > 0 && !rangeAsked && !restartFile())
         return;
     QNetworkRequest request(url);
@@ -110,10 +150,14 @@ void Transfer::send() {
     }
     // The bytes as the server stores them, so that lengths and ranges count what is written.
     request.setRawHeader("Accept-Encoding", "identity");
-    if (rangeAsked)
+    if (rangeAsked) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(written) + '-');
+        // A server whose file has changed answers with all of the new one.
+        request.setRawHeader("If-Range", record.validator());
+    }
     answered = false;
     bodyWanted = false;
+    lengthKnown = false;
     answerStart = 0;
     expectedEnd = -1;
     phase = Phase::Transferring;
@@ -133,6 +177,7 @@ bool Transfer::restartFile() {
         return false;
     }
     written = 0;
+    record = PartRecord();
     return true;
 }
 
@@ -149,30 +194,99 @@ void Transfer::answer() {
     }
     answered = true;
     const int status = statusOf(reply);
+    if (status == 416 && rangeAsked) {
+        startOver({Kind::PartialAnswer, QStringLiteral("the server refused the range"), true});
+        return;
+    }
     // Redirects and errors: their bodies are not the download; handled when finished.
     if (status < 200 || status >= 300)
         return;
-    if (status == 206) {
-        const auto range = ContentRange::parse(reply->rawHeader("Content-Range"));
-        // Only what was asked for: the rest from where the file ends, or else everything.
-        if (!range || (rangeAsked ? range->first != written : !range->isWhole())) {
-            fail({Kind::PartialAnswer, QStringLiteral("partial answer")});
-            return;
-        }
-        resumable = true;
-        answerStart = range->first;
-        expectedEnd = range->last + 1;
-    } else {
-        // A whole answer to a request for the rest: start the file over.
-        if (written > 0 && !restartFile())
-            return;
-        resumable =
-            reply->rawHeader("Accept-Ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        expectedEnd = length.isValid() ? length.toLongLong() : -1;
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity") {
+        // Decoded it would not match the lengths and ranges the server gives.
+        fail({Kind::Compressed, QStringLiteral("the server compressed the download (%1)")
+                                    .arg(ServerText::shown(coding))});
+        return;
     }
+    if (announcedLength(*reply) == -2 && !isChunked(*reply)) {
+        fail({Kind::Framing, QStringLiteral("the server sent conflicting lengths")});
+        return;
+    }
+    if (!(status == 206 ? takeRange() : takeWhole(status)))
+        return;
     contentType = reply->rawHeader("Content-Type").split(';').first().trimmed().toLower();
     bodyWanted = true;
+}
+
+// A whole answer: to a plain request, or to a request for the rest from a server whose file
+// has changed or which does not take ranges. The file starts over.
+bool Transfer::takeWhole(int status) {
+    if (written > 0 && !restartFile())
+        return false;
+    // Chunked framing wins over a length.
+    const qint64 length = isChunked(*reply) ? -1 : announcedLength(*reply);
+    lengthKnown = length >= 0;
+    expectedEnd = length;
+    fileEnd = length;
+    resumable =
+        reply->rawHeader("Accept-Ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
+    record = PartRecord::of(askedUrl, *reply, length);
+    if (status != 200)
+        resumable = false;
+    saveRecord();
+    return true;
+}
+
+bool Transfer::takeRange() {
+    const auto range = ContentRange::parse(reply->rawHeader("Content-Range"));
+    if (!range || (!rangeAsked && !range->isWhole())) {
+        // Only what was asked for: the rest from where the file ends, or else everything.
+        fail({Kind::PartialAnswer, QStringLiteral("partial answer")});
+        return false;
+    }
+    const qint64 span = range->last + 1 - range->first;
+    const qint64 length = announcedLength(*reply);
+    if (rangeAsked && range->first != written) {
+        startOver({Kind::PartialAnswer, QStringLiteral("the server answered another range"), true});
+        return false;
+    }
+    if (rangeAsked && !record.matches(*reply, range->total)) {
+        startOver({Kind::ChangedOnServer, QStringLiteral("the file changed on the server"), true});
+        return false;
+    }
+    if (length >= 0 && length != span && !isChunked(*reply)) {
+        startOver(
+            {Kind::PartialAnswer, QStringLiteral("the answer is longer than its range"), true});
+        return false;
+    }
+    if (!rangeAsked) {
+        // All of the file, as a 206: as good as a 200 that takes ranges.
+        record = PartRecord::of(askedUrl, *reply, range->total);
+        resumable = true;
+        saveRecord();
+    }
+    resumable = true;
+    lengthKnown = true;
+    answerStart = range->first;
+    expectedEnd = range->last + 1;
+    fileEnd = range->total;
+    return true;
+}
+
+// A resumed answer that cannot be joined to the part file: the next attempt fetches the
+// whole file again.
+void Transfer::startOver(const Failure &failure) {
+    release();
+    if (written > 0 && !restartFile())
+        return;
+    attemptFailed(failure);
+}
+
+void Transfer::saveRecord() {
+    if (policy == PartPolicy::KeepForResume && resumable && record.canResume())
+        record.save(controlName);
+    else
+        QFile::remove(controlName);
 }
 
 bool Transfer::drain() {
@@ -182,6 +296,12 @@ bool Transfer::drain() {
     if (!bodyWanted || data.isEmpty())
         return true;
     watch.moved(data.size());
+    if (expectedEnd >= 0 && written + data.size() > expectedEnd) {
+        // More than the answer announced: its bytes cannot be placed.
+        startOver(
+            {Kind::PartialAnswer, QStringLiteral("the answer is longer than its range"), true});
+        return false;
+    }
     if (file.write(data) != data.size()) {
         fail(writeFailure(data.size()));
         return false;
@@ -191,8 +311,12 @@ bool Transfer::drain() {
 }
 
 void Transfer::onProgress(qint64 bytesRead, qint64 totalBytes) {
-    if (bodyWanted)
-        emit progress(answerStart + bytesRead, totalBytes < 0 ? -1 : answerStart + totalBytes);
+    if (!bodyWanted)
+        return;
+    // Without an announced size the reply's last word gives the size it found.
+    const qint64 total =
+        fileEnd >= 0 ? fileEnd : (totalBytes == bytesRead ? answerStart + totalBytes : -1);
+    emit progress(answerStart + bytesRead, total);
 }
 
 void Transfer::onFinished() {
@@ -209,14 +333,23 @@ void Transfer::onFinished() {
         return;
     }
     if (!bodyWanted) {
-        fail({Kind::HttpStatus, QStringLiteral("HTTP %1").arg(status)});
+        // The manager takes an informational answer (103 Early Hints) for the final one.
+        if (status < 200)
+            attemptFailed({Kind::HttpStatus,
+                           QStringLiteral("only an informational answer (HTTP %1)").arg(status),
+                           true});
+        else
+            fail({Kind::HttpStatus, QStringLiteral("HTTP %1").arg(status)});
         return;
     }
     if (expectedEnd >= 0 && written != expectedEnd) {
-        // More than announced means the file holds something else: the next try starts over.
-        if (written > expectedEnd)
-            resumable = false;
         attemptFailed({Kind::CutShort, QStringLiteral("cut short"), true});
+        return;
+    }
+    if (fileEnd >= 0 && written < fileEnd) {
+        // A range that stops short of the end: the next one follows at once.
+        release();
+        send();
         return;
     }
     complete();
@@ -225,9 +358,11 @@ void Transfer::onFinished() {
 Transfer::Failure Transfer::replyFailure() const {
     const int status = statusOf(reply);
     if (status >= 400) {
-        const QString phrase =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return {Kind::HttpStatus, QStringLiteral("HTTP %1 %2").arg(status).arg(phrase).trimmed(),
+        // The manager reads the phrase as Latin-1; its bytes are what the server sent.
+        const QString phrase = ServerText::shown(
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toLatin1());
+        return {Kind::HttpStatus,
+                QStringLiteral("HTTP %1 %2").arg(QString::number(status), phrase).trimmed(),
                 RetryPlan::retryableStatus(status), reply->rawHeader("Retry-After")};
     }
     switch (reply->error()) {
@@ -241,19 +376,31 @@ Transfer::Failure Transfer::replyFailure() const {
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-        return {Kind::Network, reply->errorString(), true};
+        return {Kind::Network, ServerText::shown(reply->errorString().toUtf8()), true};
     case QNetworkReply::ConnectionRefusedError:
         return {Kind::ConnectionRefused, QStringLiteral("connection refused")};
     case QNetworkReply::HostNotFoundError:
         return {Kind::HostNotFound, QStringLiteral("host not found")};
     default:
-        return {Kind::Network, reply->errorString()};
+        return {Kind::Network, ServerText::shown(reply->errorString().toUtf8())};
     }
 }
 
+Transfer::Failure Transfer::folderFailure() const {
+    const QFileInfo folder(folderOf(finalName));
+    if (!folder.isDir())
+        return {Kind::FolderGone, QStringLiteral("the output folder is gone")};
+    if (!folder.isWritable())
+        return {Kind::FolderNotWritable, QStringLiteral("cannot write into the output folder")};
+    return {Kind::None, QString()};
+}
+
 Transfer::Failure Transfer::writeFailure(qint64 wanted) const {
+    const Failure folder = folderFailure();
+    if (folder.kind != Kind::None)
+        return folder;
     // Qt names ENOSPC a plain write error; the folder's free space tells.
-    const QStorageInfo volume(QFileInfo(file.fileName()).absolutePath());
+    const QStorageInfo volume(QFileInfo(partName).absolutePath());
     const bool full = file.error() == QFileDevice::ResourceError ||
                       (volume.isValid() && volume.bytesAvailable() < wanted);
     return full ? Failure{Kind::DiskFull, QStringLiteral("disk full")}
@@ -286,19 +433,27 @@ void Transfer::complete() {
         fail(writeFailure(1));
         return;
     }
-    file.close();
     release();
+    const Failure folder = folderFailure();
+    if (folder.kind != Kind::None) {
+        fail(folder);
+        return;
+    }
+    file.close();
     QString why;
-    const QString name = PartFile::moveIntoPlace(file.fileName(), finalName, why);
+    const QString name = PartFile::moveIntoPlace(partName, finalName, why);
     if (name.isEmpty()) {
-        fail({Kind::FileUnavailable, why});
+        const Failure now = folderFailure();
+        fail(now.kind != Kind::None ? now : Failure{Kind::FileUnavailable, why});
         return;
     }
     partCreated = false;
+    QFile::remove(controlName);
     TransferResult result;
     result.status = TransferResult::Status::Saved;
     result.contentType = contentType;
     result.path = name;
+    result.lengthKnown = lengthKnown;
     end(result);
 }
 
@@ -330,19 +485,35 @@ void Transfer::release() {
 void Transfer::removePart() {
     if (!partCreated)
         return;
+    // Emptied first: a folder closed to writing keeps the name, but not the bytes.
+    file.resize(0);
     file.close();
-    file.remove();
+    QFile::remove(partName);
+    QFile::remove(controlName);
     partCreated = false;
+}
+
+bool Transfer::keepsPart(const Failure &failure) const {
+    return failure.retryable && policy == PartPolicy::KeepForResume && partCreated && written > 0 &&
+           resumable && record.canResume();
 }
 
 void Transfer::fail(const Failure &failure) {
     release();
     pause.stop();
-    removePart();
+    const bool kept = keepsPart(failure);
+    if (kept) {
+        // Left for a later transfer of the same URL; nothing of this one removes it.
+        file.close();
+        partCreated = false;
+    } else {
+        removePart();
+    }
     TransferResult result;
     result.failure = failure.kind;
     result.reason = failure.reason;
     result.contentType = contentType;
+    result.partKept = kept;
     end(result);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpHeaders.h"
+#include "PartRecord.h"
 #include "RetryPlan.h"
 #include "TransferResult.h"
 #include "TransferWatch.h"
@@ -15,9 +16,11 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One download: an HTTP(S) GET streamed into the part file beside its target, retried where
-// that may help, resumed where the server allows it, and renamed to its final name only once
-// complete. It ends with exactly one finished(); after a failure or a cancel the part file is
-// gone. Created and started by the Downloader, which owns it.
+// that may help, resumed where the server shows it still has the same file, and renamed to
+// its final name only once complete. It ends with exactly one finished(). After a failure on
+// the network a resumable part file stays with its control file, and a transfer started
+// later for the same URL and target resumes it; after any other end it is gone. Created and
+// started by the Downloader, which owns it.
 class Transfer : public QObject {
     Q_OBJECT
 
@@ -29,16 +32,19 @@ public:
         RetryPlan retryPlan;
     };
 
+    // What becomes of a resumable part file when the transfer fails on the network.
+    enum class PartPolicy { KeepForResume, Discard };
+
     static constexpr int maxRedirects = 20;
 
     // headers go with every request to url's host, and to no other a redirect leads to.
     Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
-             const HttpHeaders &headers, const Limits &limits, QObject *parent);
+             const HttpHeaders &headers, const Limits &limits, PartPolicy policy, QObject *parent);
     // A transfer still running ends without a report and leaves no part file.
     ~Transfer() override;
 
-    // Creates the part file; the request, or the report of a refusal, follows from the event
-    // loop, so that the caller can connect first.
+    // Reopens the part file kept for this URL, or creates a new one; the request, or the report of
+    // a refusal, follows from the event loop, so that the caller can connect first.
     void start();
     // Ends the transfer at once with Cancelled; nothing after the end.
     void cancel();
@@ -79,6 +85,10 @@ private:
     void send();
     bool restartFile();
     void answer();
+    bool takeWhole(int status);
+    bool takeRange();
+    void startOver(const Failure &failure);
+    void saveRecord();
     bool drain();
     void onProgress(qint64 bytesRead, qint64 totalBytes);
     void onFinished();
@@ -88,17 +98,25 @@ private:
     Failure replyFailure() const;
     // wanted: the bytes the failed write was to add.
     Failure writeFailure(qint64 wanted) const;
+    // The output folder is gone or closed to writing; None when it looks fine.
+    Failure folderFailure() const;
     void release();
     void removePart();
+    bool keepsPart(const Failure &failure) const;
     void fail(const Failure &failure);
     void end(TransferResult result);
 
     QNetworkAccessManager &manager;
     const Limits limits;
+    const PartPolicy policy;
+    const QUrl askedUrl;
     QUrl url;
     const QString finalName;
     const HttpHeaders headers;
     const QUrl origin; // where the headers may go
+    const QString partName;
+    const QString controlName;
+    // Named after partName; once reopened from a descriptor it no longer knows that name.
     QFile file;
     bool partCreated = false;
     Phase phase = Phase::Pending;
@@ -111,11 +129,14 @@ private:
     TransferWatch watch;
     QTimer pause;
 
-    qint64 written = 0;      // bytes in the part file
-    bool resumable = false;  // the server takes "Range: bytes=N-"
-    bool rangeAsked = false; // the current request asked for the rest from written
-    bool answered = false;   // the current reply's head has arrived
-    bool bodyWanted = false; // the current reply's body is the download
-    qint64 answerStart = 0;  // where the current reply's body begins in the file
-    qint64 expectedEnd = -1; // where it must end; -1 when the server does not say
+    qint64 written = 0;       // bytes in the part file
+    PartRecord record;        // what the first answer said of the file
+    bool resumable = false;   // the server takes "Range: bytes=N-"
+    bool rangeAsked = false;  // the current request asked for the rest from written
+    bool answered = false;    // the current reply's head has arrived
+    bool bodyWanted = false;  // the current reply's body is the download
+    bool lengthKnown = false; // the current reply announced where its body ends
+    qint64 answerStart = 0;   // where the current reply's body begins in the file
+    qint64 expectedEnd = -1;  // where it must end; -1 when the server does not say
+    qint64 fileEnd = -1;      // the whole file's size; -1 when the server does not say
 };

@@ -19,8 +19,13 @@ struct TransferResult {
         TooSlow,
         HostNotFound,
         ConnectionRefused,
-        PartialAnswer,   // a range that was not asked for
+        PartialAnswer,   // a range that was not asked for, or a resume answered wrongly
+        ChangedOnServer, // a resumed answer names another file than the first answer
+        Framing,         // the server's lengths contradict each other
+        Compressed,      // the server sent the body compressed although asked not to
         FileUnavailable, // the part file cannot be created or renamed into place
+        FolderGone,
+        FolderNotWritable,
         DiskFull,
         WriteFailed,
         Network, // any other transport error
@@ -29,10 +34,18 @@ struct TransferResult {
     Status status = Status::Failed;
     Failure failure = Failure::None;
     // For the user, in a few words ("HTTP 404 Not Found", "timed out"); empty when saved.
+    // Server text in it is shown as sent, without control or bidi characters; it is never
+    // meant as a format string.
     QString reason;
     // The media type the server gave ("video/mp4"), without parameters, in lower case.
     QByteArray contentType;
     // Where the finished file is: the name asked for or, when that was taken meanwhile, the
     // next free numbered one. Empty unless saved.
     QString path;
+    // The server announced the body's length. Otherwise (chunked, or ended by closing the
+    // connection) the network cannot tell a cut from the end, and the caller checks the file.
+    bool lengthKnown = false;
+    // After a failure on the network: the part file and its control file stay, and the same
+    // download started again resumes from them when the server still has the same file.
+    bool partKept = false;
 };

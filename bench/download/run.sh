@@ -51,10 +51,11 @@ until curl -sfI -o /dev/null "http://127.0.0.1:$PORT/part1.bin"; do sleep 0.2; d
 cat "$WORK"/www/*.bin >/dev/null # both runs read the files from the page cache
 
 # Runs a command under /usr/bin/time -v, prints "<label>: <wall s> s, peak <MB> MB".
+# The output folder is emptied first unless KEEP_OUT is set (for a resumed download).
 measure() {
     label=$1
     shift
-    rm -f "$WORK"/out/*
+    [ -n "${KEEP_OUT:-}" ] || rm -f "$WORK"/out/*
     sync
     /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null
     wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$WORK/time.txt" |
@@ -68,6 +69,28 @@ echo "server: $SERVER on 127.0.0.1:$PORT, files in $WORK"
 measure "curl     1 x 1 GB" curl -s -o "$WORK/out/curl.bin" "$URL/big.bin"
 measure "dlbench  1 x 1 GB" "$BENCH" "$WORK/out" "$URL/big.bin"
 cmp "$WORK/out/dl-1" "$WORK/www/big.bin" && echo "dlbench 1 GB file identical"
+if command -v aria2c >/dev/null 2>&1; then
+    measure "aria2c -x1 1 x 1 GB" aria2c -q -x1 --allow-overwrite=true -d "$WORK/out" -o aria.bin "$URL/big.bin"
+fi
+
+# Resumed at 50 %: the first half is on disk, as a cut download leaves it (for the Downloader
+# with the control file that names the server's validators).
+half() {
+    rm -f "$WORK"/out/*
+    head -c 512M "$WORK/www/big.bin" >"$1"
+}
+half "$WORK/out/curl.bin"
+KEEP_OUT=1
+measure "curl -C - resumed 1 GB" curl -s -C - -o "$WORK/out/curl.bin" "$URL/big.bin"
+half "$WORK/out/dl-1.part"
+HEAD=$(curl -sI "$URL/big.bin" | tr -d '\r')
+ETAG=$(echo "$HEAD" | sed -n 's/^[Ee][Tt][Aa][Gg]: //p')
+MODIFIED=$(echo "$HEAD" | sed -n 's/^[Ll]ast-[Mm]odified: //p')
+printf 'url=%s\netag=%s\nlast-modified=%s\nlength=%s\n' "$URL/big.bin" "$ETAG" "$MODIFIED" \
+    "$(stat -c %s "$WORK/www/big.bin")" >"$WORK/out/dl-1.part.ctl"
+measure "dlbench resumed 1 GB" "$BENCH" "$WORK/out" "$URL/big.bin"
+cmp "$WORK/out/dl-1" "$WORK/www/big.bin" && echo "dlbench resumed 1 GB file identical"
+unset KEEP_OUT
 
 set --
 for i in 1 2 3 4 5 6 7 8 9 10; do set -- "$@" "$URL/part$i.bin"; done

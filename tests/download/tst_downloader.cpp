@@ -1,6 +1,8 @@
 #include "ContentRange.h"
 #include "Downloader.h"
+#include "PartFile.h"
 #include "RetryPlan.h"
+#include "StreamCompleteness.h"
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
@@ -9,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -98,6 +103,50 @@ private:
     bool mounted = false;
 };
 
+// A file as a server that takes ranges serves it, with the validators given: 206 with the rest
+// for "Range: bytes=N-" when If-Range is absent or names the current file, else 200.
+TestHttpResponse servedFile(const QByteArray &body, const QByteArray &etag,
+                            const QByteArray &lastModified, const TestHttpRequest &request) {
+    TestHttpResponse response;
+    response.headers = {{"Accept-Ranges", "bytes"}};
+    if (!etag.isEmpty())
+        response.headers.append({"ETag", etag});
+    if (!lastModified.isEmpty())
+        response.headers.append({"Last-Modified", lastModified});
+    const QByteArray validator = etag.startsWith('"') ? etag : lastModified;
+    const QByteArray range = request.header("Range");
+    const QByteArray ifRange = request.header("If-Range");
+    response.body = body;
+    if (!range.startsWith("bytes=") || (!ifRange.isEmpty() && ifRange != validator))
+        return response;
+    const qint64 from = range.mid(6).chopped(1).toLongLong();
+    response.status = 206;
+    response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                  QByteArray::number(body.size() - 1) + '/' +
+                                                  QByteArray::number(body.size())});
+    response.body = body.mid(from);
+    return response;
+}
+
+// A 206 with the given Content-Range and body, and the validator etag.
+TestHttpResponse rangeAnswer(const QByteArray &contentRange, const QByteArray &body,
+                             const QByteArray &etag) {
+    TestHttpResponse response;
+    response.status = 206;
+    response.headers = {{"Accept-Ranges", "bytes"}, {"Content-Range", contentRange}};
+    if (!etag.isEmpty())
+        response.headers.append({"ETag", etag});
+    response.body = body;
+    return response;
+}
+
+// The other version of standardBody(), as after the file was replaced on the server.
+QByteArray replacedBody() {
+    QByteArray body = TestHttpServer::standardBody();
+    std::reverse(body.begin(), body.end());
+    return body;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TransferResult::Status)
@@ -147,7 +196,7 @@ private:
                 else
                     response.body = body;
                 if (announcesRanges && !takesRanges)
-                    response.headers = {{"Accept-Ranges", "bytes"}};
+                    response.headers = {{"Accept-Ranges", "bytes"}, {"ETag", "\"standard\""}};
                 if ((*calls)++ == 0)
                     response.closeAfter = 100000;
                 return response;
@@ -661,6 +710,419 @@ private slots:
         QCOMPARE(rec.ends[0].reason, QString("disk full"));
         QVERIFY(!QFile::exists(disk.filePath("clip.mp4")));
         QVERIFY(!QFile::exists(disk.filePath("clip.mp4.part")));
+    }
+
+    void resume_data() {
+        QTest::addColumn<QByteArray>("first");      // validators of the first answer
+        QTest::addColumn<QByteArray>("answer");     // how the server answers the resume
+        QTest::addColumn<QByteArray>("ifRange");    // If-Range of the resume request
+        QTest::addColumn<QByteArrayList>("ranges"); // Range of each request, in order
+        QTest::addColumn<bool>("replaced");         // the saved file is the replaced version
+
+        const QByteArray v1 = "\"v1\"", date = "Sat, 12 Dec 2026 10:00:00 GMT";
+        const QByteArrayList resumed{"", "bytes=100000-"};
+        const QByteArrayList overAgain{"", "bytes=100000-", ""};
+        QTest::newRow("206 of the rest")
+            << QByteArray("etag") << QByteArray("honest") << v1 << resumed << false;
+        QTest::newRow("200 to the resume: the new file whole")
+            << QByteArray("etag") << QByteArray("200 of another file") << v1 << resumed << true;
+        QTest::newRow("206 of a replaced file")
+            << QByteArray("etag") << QByteArray("other etag") << v1 << overAgain << true;
+        QTest::newRow("206 with another total")
+            << QByteArray("etag") << QByteArray("other total") << v1 << overAgain << false;
+        QTest::newRow("206 without a validator")
+            << QByteArray("etag") << QByteArray("no etag") << v1 << overAgain << false;
+        QTest::newRow("416 to the resume")
+            << QByteArray("etag") << QByteArray("416") << v1 << overAgain << false;
+        QTest::newRow("206 from 0 to the resume")
+            << QByteArray("etag") << QByteArray("from 0") << v1 << overAgain << false;
+        QTest::newRow("206 from another offset")
+            << QByteArray("etag") << QByteArray("other offset") << v1 << overAgain << false;
+        QTest::newRow("206 body longer than its span")
+            << QByteArray("etag") << QByteArray("longer") << v1 << overAgain << false;
+        QTest::newRow("206 body longer than its span, no length")
+            << QByteArray("etag") << QByteArray("longer, no length") << v1 << overAgain << false;
+        QTest::newRow("206 stopping short of the total")
+            << QByteArray("etag") << QByteArray("short") << v1
+            << QByteArrayList{"", "bytes=100000-", "bytes=150000-"} << false;
+        QTest::newRow("Last-Modified only")
+            << QByteArray("date") << QByteArray("honest") << date << resumed << false;
+        QTest::newRow("weak etag: the date")
+            << QByteArray("weak+date") << QByteArray("honest") << date << resumed << false;
+        QTest::newRow("no validator: from the start")
+            << QByteArray("none") << QByteArray("honest") << QByteArray() << QByteArrayList{""}
+            << false;
+    }
+
+    // A resumed answer is joined to the part file only when it continues the same file exactly
+    // where the part ends; anything else starts the file over. Never a joined or short file.
+    void resume() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, ifRange);
+        QFETCH(QByteArrayList, ranges);
+        QFETCH(bool, replaced);
+        const QByteArray v1 = TestHttpServer::standardBody(), v2 = replacedBody();
+        const QByteArray date = "Sat, 12 Dec 2026 10:00:00 GMT";
+        const QByteArray etag = first == "etag" ? "\"v1\"" : first == "weak+date" ? "W/\"v1\"" : "";
+        const QByteArray lastModified = first.contains("date") ? date : "";
+
+        static int row = 0;
+        const QByteArray path = "/resume" + QByteArray::number(++row);
+        auto calls = std::make_shared<int>(0);
+        server.route(path, [=](const TestHttpRequest &request) {
+            const int call = (*calls)++;
+            if (call == 0) {
+                TestHttpResponse response = servedFile(v1, etag, lastModified, request);
+                response.closeAfter = 100000;
+                return response;
+            }
+            const bool changed = answer == "other etag" || answer == "200 of another file";
+            if (call > 1 || answer == "honest")
+                return changed ? servedFile(v2, "\"v2\"", "", request)
+                               : servedFile(v1, etag, lastModified, request);
+            const QByteArray rest = "bytes 100000-299999/300000";
+            if (answer == "200 of another file")
+                return servedFile(v2, "\"v2\"", "", request);
+            if (answer == "other etag")
+                return rangeAnswer(rest, v2.mid(100000), "\"v2\"");
+            if (answer == "other total")
+                return rangeAnswer("bytes 100000-299999/400000", v1.mid(100000), etag);
+            if (answer == "no etag")
+                return rangeAnswer(rest, v1.mid(100000), "");
+            if (answer == "from 0")
+                return rangeAnswer("bytes 0-299999/300000", v1, etag);
+            if (answer == "other offset")
+                return rangeAnswer("bytes 50000-299999/300000", v1.mid(50000), etag);
+            if (answer == "short")
+                return rangeAnswer("bytes 100000-149999/300000", v1.mid(100000, 50000), etag);
+            if (answer.startsWith("longer")) {
+                TestHttpResponse longer =
+                    rangeAnswer("bytes 100000-199999/300000", v1.mid(100000), etag);
+                if (answer.endsWith("no length"))
+                    longer.framing = TestHttpResponse::Framing::Close;
+                return longer;
+            }
+            TestHttpResponse refused; // 416
+            refused.status = 416;
+            refused.headers = {{"Content-Range", "bytes */300000"}};
+            return refused;
+        });
+        const int before = int(server.requests().size());
+
+        QTemporaryDir dir;
+        Downloader down;
+        shortPauses(down);
+        const QString finalName = dir.filePath("clip.mp4");
+        Recorder rec;
+        rec.attach(down.startDownload(server.url(path), finalName));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QVERIFY2(rec.ends[0].status == Status::Saved, qPrintable(rec.ends[0].reason));
+        QVERIFY(contents(finalName) == (replaced ? v2 : v1));
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        QCOMPARE(rec.steps.last().read, qint64(v1.size()));
+        QCOMPARE(rec.steps.last().total, qint64(v1.size()));
+
+        // The manager may repeat a request by itself after a cut: repeats count once.
+        QByteArrayList sent;
+        for (qsizetype i = before; i < server.requests().size(); ++i) {
+            const TestHttpRequest &request = server.requests()[i];
+            if (request.path != path)
+                continue;
+            const QByteArray range = request.header("Range");
+            if (sent.isEmpty() || sent.last() != range)
+                sent.append(range);
+            if (!range.isEmpty())
+                QCOMPARE(request.header("If-Range"), ifRange);
+        }
+        QCOMPARE(sent, ranges);
+        QVERIFY(*calls >= 2);
+    }
+
+    void framing_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<TransferResult::Failure>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::addColumn<bool>("whole"); // when saved: the file is the whole body
+
+        using F = TransferResult::Failure;
+        const Status saved = Status::Saved, failed = Status::Failed;
+        QTest::newRow("length") << QByteArray("/ok") << saved << F::None << QString() << true
+                                << true;
+        QTest::newRow("two different lengths")
+            << QByteArray("/two-lengths") << failed << F::Framing
+            << QString("the server sent conflicting lengths") << false << false;
+        QTest::newRow("the same length twice")
+            << QByteArray("/same-lengths") << saved << F::None << QString() << true << true;
+        QTest::newRow("chunked wins over a length")
+            << QByteArray("/chunked-and-length") << saved << F::None << QString() << false << true;
+        QTest::newRow("length, cut") << QByteArray("/cut") << failed << F::CutShort
+                                     << QString("cut short") << false << false;
+        QTest::newRow("chunked, cut") << QByteArray("/chunked-cut") << failed << F::CutShort
+                                      << QString("cut short") << false << false;
+        // The manager takes a malformed chunk size, and a reset after a body without length,
+        // for the end: only the file itself can tell, so the end is marked as not announced.
+        QTest::newRow("malformed chunk size")
+            << QByteArray("/bad-chunk") << saved << F::None << QString() << false << false;
+        QTest::newRow("no length, closed")
+            << QByteArray("/nolength") << saved << F::None << QString() << false << true;
+        QTest::newRow("no length, reset")
+            << QByteArray("/nolength-reset") << saved << F::None << QString() << false << false;
+        QTest::newRow("100 Continue first")
+            << QByteArray("/continue") << saved << F::None << QString() << true << true;
+        QTest::newRow("103 Early Hints first")
+            << QByteArray("/early-hints") << failed << F::HttpStatus
+            << QString("only an informational answer (HTTP 103)") << false << false;
+        QTest::newRow("gzip to a request for identity")
+            << QByteArray("/gzip") << failed << F::Compressed
+            << QString("the server compressed the download (gzip)") << false << false;
+        QTest::newRow("UTF-8 reason phrase")
+            << QByteArray("/reason-utf8") << failed << F::HttpStatus
+            << QString::fromUtf8("HTTP 404 Sp\xc3\xa4t %1 !") << false << false;
+        QTest::newRow("Latin-1 reason phrase")
+            << QByteArray("/reason-latin1") << failed << F::HttpStatus
+            << QString::fromUtf8("HTTP 404 Sp\xc3\xa4t %2") << false << false;
+    }
+
+    // Each answer is taken as HTTP/1.1 frames it: a file saved whole, or a failure with its
+    // reason, never a short file passed off as announced.
+    void framing() {
+        QFETCH(QByteArray, path);
+        QFETCH(Status, status);
+        QFETCH(TransferResult::Failure, failure);
+        QFETCH(QString, reason);
+        QFETCH(bool, lengthKnown);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        Downloader down;
+        shortPauses(down);
+        const QString finalName = dir.filePath("clip.mp4");
+        Recorder rec;
+        rec.attach(down.startDownload(server.url(path), finalName));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        const TransferResult r = rec.ends[0];
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.failure, failure);
+        QCOMPARE(r.reason, reason);
+        if (status != Status::Saved) {
+            QCOMPARE(entries(dir), QStringList());
+            return;
+        }
+        QCOMPARE(r.lengthKnown, lengthKnown);
+        QCOMPARE(contents(finalName) == TestHttpServer::standardBody(), whole);
+    }
+
+    void keptPart_data() {
+        QTest::addColumn<QString>("then"); // what happens before the download starts again
+        QTest::newRow("same file: resumed") << "same";
+        QTest::newRow("file changed: fetched whole") << "changed";
+        QTest::newRow("another URL: the part file is not touched") << "other url";
+        QTest::newRow("cancelled: nothing left") << "cancel";
+        QTest::newRow("given up: discarded") << "discard";
+    }
+
+    // A download that fails on the network keeps its part file and control file; started
+    // again for the same URL it resumes what the server still validates. Nothing is ever left
+    // under the final name unless complete.
+    void keptPart() {
+        QFETCH(QString, then);
+        const QByteArray v1 = TestHttpServer::standardBody(), v2 = replacedBody();
+        static int row = 0;
+        const QByteArray path = "/kept" + QByteArray::number(++row);
+        auto calls = std::make_shared<int>(0);
+        auto changed = std::make_shared<bool>(false);
+        server.route(path, [=](const TestHttpRequest &request) {
+            TestHttpResponse response = *changed ? servedFile(v2, "\"v2\"", "", request)
+                                                 : servedFile(v1, "\"v1\"", "", request);
+            // Every try of the first download breaks off after 20 000 more bytes.
+            if ((*calls)++ < 4)
+                response.closeAfter = 20000;
+            return response;
+        });
+
+        QTemporaryDir dir;
+        const QString finalName = dir.filePath("clip.mp4");
+        const QUrl url = server.url(path);
+        {
+            Downloader down;
+            shortPauses(down);
+            Recorder rec;
+            rec.attach(down.startDownload(url, finalName));
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+            QCOMPARE(rec.ends[0].failure, TransferResult::Failure::CutShort);
+            QVERIFY(rec.ends[0].partKept);
+        }
+        QCOMPARE(entries(dir), (QStringList{"clip.mp4.part", "clip.mp4.part.ctl"}));
+        const qint64 kept = QFileInfo(finalName + ".part").size();
+        QVERIFY(kept > 0 && kept < v1.size());
+        // The job's next name for the same video leads back to the kept part file.
+        QCOMPARE(PartFile::keptFor(url, dir.filePath("clip(1).mp4")), finalName);
+        QCOMPARE(PartFile::keptFor(server.url("/ok"), dir.filePath("clip(1).mp4")),
+                 dir.filePath("clip(1).mp4"));
+
+        if (then == "discard") {
+            QFile foreign(dir.filePath("other.mp4.part"));
+            QVERIFY(foreign.open(QIODevice::WriteOnly));
+            PartFile::discardKept(dir.filePath("other.mp4"));
+            PartFile::discardKept(finalName);
+            QCOMPARE(entries(dir), QStringList{"other.mp4.part"});
+            return;
+        }
+        *changed = then == "changed";
+        const int before = int(server.requests().size());
+        Downloader down;
+        Recorder rec;
+        QPointer<Transfer> transfer =
+            down.startDownload(then == "other url" ? server.url("/ok") : url, finalName);
+        rec.attach(transfer);
+        if (then == "cancel")
+            transfer->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        if (then == "other url") {
+            QCOMPARE(rec.ends[0].reason, QString("name taken"));
+            QCOMPARE(entries(dir), (QStringList{"clip.mp4.part", "clip.mp4.part.ctl"}));
+            QCOMPARE(QFileInfo(finalName + ".part").size(), kept);
+            return;
+        }
+        if (then == "cancel") {
+            QCOMPARE(rec.ends[0].status, Status::Cancelled);
+            QCOMPARE(entries(dir), QStringList());
+            return;
+        }
+        QVERIFY2(rec.ends[0].status == Status::Saved, qPrintable(rec.ends[0].reason));
+        QVERIFY(contents(finalName) == (then == "changed" ? v2 : v1));
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        const TestHttpRequest &resumed = server.requests()[before];
+        QCOMPARE(resumed.header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+        QCOMPARE(resumed.header("If-Range"), QByteArray("\"v1\""));
+    }
+
+    // Killed with SIGKILL in the middle of a download, the next Downloader resumes the part
+    // file the dead one left, and the file comes out exact.
+    void resumeAfterKill() {
+        TestHttpResponse drip;
+        server.route("/drip-ranged", [](const TestHttpRequest &request) {
+            TestHttpResponse response =
+                TestHttpServer::ranged(TestHttpServer::standardBody(), request);
+            response.dripBytes = 4000;
+            response.dripIntervalMs = 20;
+            return response;
+        });
+        QTemporaryDir dir;
+        const QString finalName = dir.filePath("clip.mp4");
+        const QUrl url = server.url("/drip-ranged");
+        QProcess child;
+        child.start(DLCHILD, {url.toString(), finalName});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(finalName + ".part.ctl") &&
+                                     QFileInfo(finalName + ".part").size() >= 40000,
+                                 waitMs);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const qint64 kept = QFileInfo(finalName + ".part").size();
+        QVERIFY(kept < TestHttpServer::standardBody().size());
+
+        const int before = int(server.requests().size());
+        Downloader down;
+        Recorder rec;
+        rec.attach(down.startDownload(url, finalName));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QCOMPARE(rec.ends[0].status, Status::Saved);
+        QVERIFY(contents(finalName) == TestHttpServer::standardBody());
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        const TestHttpRequest &resumed = server.requests()[before];
+        QCOMPARE(resumed.header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+        QCOMPARE(resumed.header("If-Range"), QByteArray("\"standard\""));
+    }
+
+    void folderTrouble_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder removed") << "remove"
+                                        << "the output folder is gone";
+        QTest::newRow("folder made read-only") << "read-only"
+                                               << "cannot write into the output folder";
+    }
+
+    // The output folder goes away, or closes to writing, in the middle of a download: the
+    // reason says so and nothing is left behind (a closed folder keeps an empty part file,
+    // which cannot be removed from it). Downloaded by a child process, which drops root's
+    // right to write anywhere.
+    void folderTrouble() {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        QTemporaryDir top;
+        const QString folder = top.filePath("out");
+        QVERIFY(QDir().mkdir(folder));
+        const QString finalName = folder + "/clip.mp4";
+        const bool root = geteuid() == 0;
+        QStringList args{DLCHILD, server.url("/slow").toString(), finalName};
+        if (root) {
+            const uid_t nobody = 65534;
+            QVERIFY(chown(QFile::encodeName(folder).constData(), nobody, nobody) == 0);
+            QVERIFY(QFile::setPermissions(top.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+            args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args;
+        }
+        QProcess child;
+        child.start(root ? "setpriv" : args.takeFirst(), args);
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(finalName + ".part").size() > 0, waitMs);
+        if (change == "remove")
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        // The server runs in this thread: wait with the event loop running.
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, waitMs);
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), reason);
+        QVERIFY(!QFile::exists(finalName));
+        if (change == "read-only")
+            QCOMPARE(QFileInfo(finalName + ".part").size(), 0);
+    }
+
+    void streamCompleteness_data() {
+        QTest::addColumn<QStringList>("ffmpegOutput"); // format options for ffmpeg
+        QTest::addColumn<int>("cut");                  // bytes taken off the end
+        QTest::addColumn<bool>("whole");
+        const QStringList mp4{"-c:a", "aac", "-f", "mp4"};
+        const QStringList faststart = mp4 + QStringList{"-movflags", "+faststart"};
+        const QStringList flv{"-c:a", "aac", "-f", "flv"};
+        QTest::newRow("MP4 whole") << mp4 << 0 << true;
+        QTest::newRow("MP4, last byte missing") << mp4 << 1 << false;
+        QTest::newRow("MP4, moov at the end missing") << mp4 << 2000 << false;
+        QTest::newRow("MP4 with moov first, whole") << faststart << 0 << true;
+        QTest::newRow("MP4 with moov first, cut in mdat") << faststart << 3000 << false;
+        QTest::newRow("FLV whole") << flv << 0 << true;
+        QTest::newRow("FLV without the last tag size") << flv << 4 << true;
+        QTest::newRow("FLV, last tag cut") << flv << 5 << false;
+        QTest::newRow("FLV cut deep") << flv << 3000 << false;
+    }
+
+    // A video whose end the server did not announce is whole only by its own structure.
+    void streamCompleteness() {
+        QFETCH(QStringList, ffmpegOutput);
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("clip");
+        const QStringList args =
+            QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2"} +
+            ffmpegOutput + QStringList{path};
+        QCOMPARE(QProcess::execute("ffmpeg", args), 0);
+        QFile file(path);
+        QVERIFY(file.resize(file.size() - cut));
+        QCOMPARE(StreamCompleteness::isWhole(path), whole);
+
+        QFile text(dir.filePath("page"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("<html><body>gone</body></html>");
+        text.close();
+        QVERIFY(!StreamCompleteness::isWhole(text.fileName()));
     }
 
     void finalName_data() {

@@ -22,15 +22,17 @@ QByteArray TestHttpServer::standardBody() {
     return body;
 }
 
-TestHttpResponse TestHttpServer::ranged(const QByteArray &body, const TestHttpRequest &request) {
+TestHttpResponse TestHttpServer::ranged(const QByteArray &body, const TestHttpRequest &request,
+                                        const QByteArray &etag) {
     TestHttpResponse response;
-    response.headers = {{"Accept-Ranges", "bytes"}};
+    response.headers = {{"Accept-Ranges", "bytes"}, {"ETag", etag}};
     const QByteArray range = request.header("Range");
+    const QByteArray ifRange = request.header("If-Range");
     bool isNumber = false;
     const qint64 from = range.startsWith("bytes=") && range.endsWith('-')
                             ? range.mid(6).chopped(1).toLongLong(&isNumber)
                             : 0;
-    if (!isNumber || from >= body.size()) {
+    if (!isNumber || from >= body.size() || (!ifRange.isEmpty() && ifRange != etag)) {
         response.body = body;
         return response;
     }
@@ -136,4 +138,47 @@ void TestHttpServer::addStandardRoutes() {
 
     route("/ranged",
           [](const TestHttpRequest &request) { return ranged(standardBody(), request); });
+
+    addMalformedRoutes();
+}
+
+void TestHttpServer::addMalformedRoutes() {
+    const QByteArray body = standardBody();
+    const QByteArray length = QByteArray::number(body.size());
+    const auto raw = [this](const QByteArray &path, const QByteArray &bytes, bool reset = false) {
+        TestHttpResponse response;
+        response.raw = bytes;
+        response.reset = reset;
+        route(path, response);
+    };
+    QByteArray chunks;
+    for (qsizetype at = 0; at < body.size(); at += 4000) {
+        const QByteArray piece = body.mid(at, 4000);
+        chunks += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    QByteArray badChunks = chunks;
+    const qsizetype badSize = badChunks.indexOf("\r\nfa0\r\n", 100000) + 2;
+    badChunks.replace(badSize, 3, "zzz");
+    chunks += "0\r\n\r\n";
+
+    raw("/two-lengths",
+        "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nContent-Length: " + length + "\r\n\r\n" + body);
+    raw("/same-lengths", "HTTP/1.1 200 OK\r\nContent-Length: " + length +
+                             "\r\nContent-Length: " + length + "\r\n\r\n" + body);
+    raw("/chunked-and-length",
+        "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks);
+    raw("/bad-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + badChunks);
+    raw("/nolength-reset", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body.left(150000),
+        true);
+    raw("/early-hints", "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n"
+                        "HTTP/1.1 200 OK\r\nContent-Length: " +
+                            length + "\r\n\r\n" + body);
+    raw("/continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " + length +
+                         "\r\n\r\n" + body);
+    const QByteArray gzip = qCompress(body).mid(4); // a stand-in: any bytes serve
+    raw("/gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                     QByteArray::number(gzip.size()) + "\r\n\r\n" + gzip);
+    raw("/reason-utf8",
+        "HTTP/1.1 404 Sp\xc3\xa4t %1 \xe2\x80\xae\x07!\r\nContent-Length: 2\r\n\r\nno");
+    raw("/reason-latin1", "HTTP/1.1 404 Sp\xe4t %2\r\nContent-Length: 2\r\n\r\nno");
 }

@@ -34,6 +34,18 @@ using TestHttpResponse = HttpResponse;
 //   /partial     206 with "bytes 0-999/300000" and those 1000 bytes, to any request
 //   /whole206    206 with "bytes 0-299999/300000" and the whole body, to any request
 //   /ranged      standardBody() with "Accept-Ranges: bytes", honouring "Range: bytes=N-"
+//                and If-Range
+// Answers no well-behaved server gives, written byte for byte, the connection then ended:
+//   /two-lengths         Content-Length 1000 and Content-Length 300000, then the whole body
+//   /same-lengths        Content-Length twice with the same value
+//   /chunked-and-length  Content-Length 1000 with Transfer-Encoding: chunked and the whole body
+//   /bad-chunk           chunked, the size line after 100 000 bytes is "zzz"
+//   /nolength-reset      no length, 150 000 bytes, then the connection is reset
+//   /early-hints         103 Early Hints before the 200
+//   /continue            100 Continue before the 200
+//   /gzip                "Content-Encoding: gzip" (to a request for identity)
+//   /reason-utf8         404 whose reason phrase is UTF-8 with "%1", U+202E and a BEL
+//   /reason-latin1       404 whose reason phrase is Latin-1 with "%2"
 class TestHttpServer : public HttpServer {
     Q_OBJECT
 
@@ -50,11 +62,14 @@ public:
     HttpResponse respond(const HttpRequest &request) override;
 
     // body as a server that takes ranges answers request: 206 with the rest from N for
-    // "Range: bytes=N-", else 200; "Accept-Ranges: bytes" in both.
-    static TestHttpResponse ranged(const QByteArray &body, const TestHttpRequest &request);
+    // "Range: bytes=N-" (unless an If-Range names another etag), else 200; "Accept-Ranges:
+    // bytes" and the etag in both.
+    static TestHttpResponse ranged(const QByteArray &body, const TestHttpRequest &request,
+                                   const QByteArray &etag = "\"standard\"");
 
 private:
     void addStandardRoutes();
+    void addMalformedRoutes();
 
     QList<TestHttpRequest> log;
 };

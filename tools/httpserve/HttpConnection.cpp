@@ -1,5 +1,7 @@
 #include "HttpConnection.h"
 
+#include <sys/socket.h>
+
 namespace {
 
 const qint64 pieceSize = 64 * 1024;
@@ -80,6 +82,12 @@ void HttpConnection::readRequests() {
 void HttpConnection::begin(const HttpRequest &request) {
     response = server->respond(request);
     source.reset();
+    if (!response.raw.isEmpty()) {
+        sending = false;
+        socket->write(response.raw);
+        hangUp();
+        return;
+    }
     if (!response.file.isEmpty()) {
         source = std::make_unique<QFile>(response.file);
         if (!source->open(QIODevice::ReadOnly)) {
@@ -120,7 +128,7 @@ void HttpConnection::pump() {
            socket->bytesToWrite() < socketBacklog) {
         if (response.closeAfter >= 0 && sent >= response.closeAfter) {
             sending = false;
-            socket->disconnectFromHost();
+            hangUp();
             return;
         }
         if (response.stallAfter >= 0 && sent >= response.stallAfter)
@@ -130,7 +138,7 @@ void HttpConnection::pump() {
             if (response.framing == HttpResponse::Framing::Chunked)
                 socket->write("0\r\n\r\n");
             if (response.framing == HttpResponse::Framing::Close)
-                socket->disconnectFromHost();
+                hangUp();
             else
                 readRequests();
             return;
@@ -156,4 +164,17 @@ void HttpConnection::pump() {
             return;
         }
     }
+}
+
+void HttpConnection::hangUp() {
+    if (!response.reset) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // What is queued goes out first; a zero linger then makes the close a reset.
+    socket->flush();
+    socket->waitForBytesWritten(1000);
+    const linger hard{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket->abort();
 }

@@ -24,6 +24,7 @@ private:
     void begin(const HttpRequest &request);
     void pump();
     QByteArray nextPiece(qint64 size);
+    void hangUp();
 
     QTcpSocket *socket;
     HttpServer *server;

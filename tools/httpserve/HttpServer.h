@@ -41,6 +41,11 @@ struct HttpResponse {
     qint64 stallAfter = -1;  // >= 0: after this many body bytes send nothing more, stay open
     int dripBytes = 0;       // > 0: send the body in pieces of this size ...
     int dripIntervalMs = 50; // ... one piece per interval
+    // When set, sent exactly as given in place of the status line, headers and body (for
+    // answers no well-behaved server gives); the connection is then ended.
+    QByteArray raw;
+    // Where the server ends the connection itself, it resets it instead of closing it.
+    bool reset = false;
 };
 
 // A small HTTP/1.1 server running in the calling thread's event loop. Routes are matched on
