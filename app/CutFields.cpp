@@ -89,6 +89,11 @@ CutFields::Group CutFields::makeGroup(Arrangement arrangement, const char *suffi
     fields[0] = timeField(group.box, name("pt", point, "Min", suffix), 10, 2);
     fields[1] = timeField(group.box, name("pt", point, "Sec", suffix), layout.secondsX, 2);
     fields[2] = timeField(group.box, name("pt", point, "Ms", suffix), layout.millisecondsX, 3);
+    // The unit labels beside the fields say nothing to a screen reader on their own.
+    const QString at = QLatin1String(point);
+    fields[0]->setAccessibleName(translated("%1 minutes").arg(at));
+    fields[1]->setAccessibleName(translated("%1 seconds").arg(at));
+    fields[2]->setAccessibleName(translated("%1 milliseconds").arg(at));
     return group;
 }
 

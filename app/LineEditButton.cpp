@@ -20,6 +20,8 @@ LineEditButton::LineEditButton(QWidget *parent) : QLineEdit(parent) {
     clearButton->setCursor(Qt::ArrowCursor);
     clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
     clearButton->hide();
+    clearButton->setToolTip(tr("Clear"));
+    clearButton->setAccessibleName(tr("Clear"));
     connect(clearButton, &QToolButton::clicked, this, &QLineEdit::clear);
     connect(this, &QLineEdit::textChanged, this, &LineEditButton::updateCloseButton);
 

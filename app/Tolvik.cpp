@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -84,6 +85,16 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     folderButton->setGeometry(460, 100, 60, 50);
     folderButton->setCursor(Qt::PointingHandCursor);
     connect(folderButton, &QToolButton::clicked, this, &Tolvik::pbOutputDir);
+    folderButton->setToolTip(tr("Choose the output folder"));
+    folderButton->setAccessibleName(tr("Choose the output folder"));
+    leVideoLink->setAccessibleName(tr("Video link"));
+    ui->leOutputDir->setAccessibleName(tr("Output folder"));
+    ui->scrollAreaDownloads->setAccessibleName(tr("Downloads"));
+    ui->leInputFileMP4Converter->setAccessibleName(tr("MP4 file"));
+    ui->leFile->setAccessibleName(tr("FLV file"));
+    ui->leSoundformat->setAccessibleName(tr("Sound format"));
+    ui->leSampleSize->setAccessibleName(tr("Sample size"));
+    ui->leSampleRate->setAccessibleName(tr("Sample rate"));
 
     const std::initializer_list<QWidget *> clickables = {
         ui->cbCut2, ui->cbCutMP4Converter, ui->cbKeep, ui->pbGet, ui->rbAudio, ui->rbVideo};

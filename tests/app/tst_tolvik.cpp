@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -67,6 +69,7 @@ private slots:
     void cleanup();
 
     void startState();
+    void accessibleNames();
     void linkField();
     void timeFields_data();
     void timeFields();
@@ -178,6 +181,29 @@ void TolvikTest::startState() {
     QCOMPARE(folderButton->geometry(), QRect(460, 100, 60, 50));
     QCOMPARE(folderButton->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(child<QLineEdit>("leOutputDir")->placeholderText(), noFolderHint);
+}
+
+// Every control without its own text has a name for screen readers, and a button showing
+// only a picture says what it does when pointed at.
+void TolvikTest::accessibleNames() {
+    makeWindow();
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const bool textless = qobject_cast<QLineEdit *>(widget) ||
+                              qobject_cast<QToolButton *>(widget) ||
+                              qobject_cast<QScrollArea *>(widget);
+        // Qt's own parts (the tab bar's scroll buttons, a scroll area's viewport) are Qt's.
+        if (!textless || widget->objectName() == QLatin1String("qt_scrollarea_viewport") ||
+            qobject_cast<QTabBar *>(widget->parentWidget()))
+            continue;
+        const QString what =
+            widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName();
+        QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(what));
+        if (qobject_cast<QToolButton *>(widget))
+            QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(what));
+    }
+    // The clear button says what it does, not what the link field is for.
+    auto *clear = child<QLineEdit>("leVideoLink")->findChild<QToolButton *>();
+    QVERIFY(clear->toolTip() != child<QLineEdit>("leVideoLink")->toolTip());
 }
 
 void TolvikTest::linkField() {
