@@ -76,7 +76,7 @@ void DownloadList::follow(DownloadInfoBox *box, DownloadJob &job) {
             [this, box, &job](JobState state, const QString &reason) {
                 box->setstate(state);
                 box->disablecancel();
-                if (state != JobState::Done) {
+                if (state != JobState::Done || !reason.isEmpty()) {
                     box->clearstatus();
                     if (!reason.isEmpty())
                         box->setreason(reason);

@@ -78,7 +78,17 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         end(JobState::NoLinksFound, chosen.reason);
         return;
     }
-    fetchStream({chosen.url, chosen.headers, title, result.info.tags()});
+    // The first picture the writer takes as it is, else the best one.
+    QUrl picture = result.info.thumbnails.value(0);
+    for (const QUrl &thumbnail : result.info.thumbnails) {
+        const QString path = thumbnail.path().toLower();
+        if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")) ||
+            path.endsWith(QLatin1String(".png"))) {
+            picture = thumbnail;
+            break;
+        }
+    }
+    fetchStream({chosen.url, chosen.headers, title, result.info.tags(), picture});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
@@ -162,7 +172,7 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, MusicTags()});
+    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, MusicTags(), QUrl()});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {
@@ -172,6 +182,7 @@ void DownloadJob::fetchStream(const Stream &stream) {
     const QString path = FileNameHelper().streamFile(request.outputDir, stream.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     tags = stream.tags;
+    cover = stream.cover;
     if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
                   stream.headers)) {
         // The page's slot was freed before this end was told, so only another job can have
@@ -206,12 +217,57 @@ void DownloadJob::streamSaved(const TransferResult &result) {
     if (request.getvideo) {
         rename(video);
         end(JobState::Done);
+    } else if (cover.isValid() && Transfer::mayFetch(cover)) {
+        fetchCover(video);
     } else {
         convert(video);
     }
 }
 
-void DownloadJob::convert(const QString &video) {
+void DownloadJob::fetchCover(const QString &video) {
+    transfer = downloader.startDownload(cover, video + QLatin1String(".cover"), HttpHeaders(),
+                                        Transfer::PartPolicy::Discard);
+    if (!transfer) {
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: no "
+                                                        "download slot was free")));
+        return;
+    }
+    connect(transfer, &Transfer::finished, this,
+            [this, video](const TransferResult &result) { coverEnded(video, result); });
+}
+
+void DownloadJob::coverEnded(const QString &video, const TransferResult &result) {
+    transfer = nullptr;
+    if (result.status == TransferResult::Status::Cancelled) {
+        // The stream stays: it is all the user has of this job.
+        end(JobState::Cancelled);
+        return;
+    }
+    if (result.status != TransferResult::Status::Saved) {
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: %1"))
+                           .arg(result.reason));
+        return;
+    }
+    // Real covers are well under this; anything larger is no cover.
+    const qint64 maxCoverBytes = 16 * 1024 * 1024;
+    QFile picture(result.path);
+    QByteArray bytes;
+    if (picture.size() <= maxCoverBytes && picture.open(QIODevice::ReadOnly))
+        bytes = picture.readAll();
+    picture.remove();
+    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    const MusicTags::CoverKind kind = MusicTags::coverKindOf(data);
+    if (kind == MusicTags::CoverKind::None) {
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
+                                                        "picture is not JPEG or PNG")));
+        return;
+    }
+    tags.cover = std::move(data);
+    tags.coverKind = kind;
+    convert(video);
+}
+
+void DownloadJob::convert(const QString &video, const QString &note) {
     state_ = JobState::Converting;
     emit stageBegun(JobState::Converting);
     MusicConversion conversion;
@@ -224,7 +280,7 @@ void DownloadJob::convert(const QString &video) {
     if (!request.dokeepvid)
         QFile::remove(video);
     rename(MediaPath::fromConverterPath(conversion.outputPath()));
-    end(JobState::Done);
+    end(JobState::Done, note);
 }
 
 void DownloadJob::rename(const QString &name) {

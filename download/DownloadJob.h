@@ -63,7 +63,7 @@ signals:
     void retrying(const QString &reason, int attempt, int pauseMs);
     // The link is resolved or given up on, whatever came of it.
     void pageEnded();
-    // The single end; reason is empty for Done.
+    // The single end; for Done, reason tells only what was left out (the cover art).
     void ended(JobState state, const QString &reason);
 
 private:
@@ -73,6 +73,7 @@ private:
         HttpHeaders headers;
         QString title; // cleaned for a file name; may be empty
         MusicTags tags;
+        QUrl cover; // a picture for the music file; empty for none
     };
 
     void findVideo();
@@ -83,7 +84,11 @@ private:
     void pageSaved(const QString &pagePath);
     void fetchStream(const Stream &stream);
     void streamSaved(const TransferResult &result);
-    void convert(const QString &video);
+    // Fetches the cover picture into tags, then converts; a cover that fails never fails
+    // the job, it is only told.
+    void fetchCover(const QString &video);
+    void coverEnded(const QString &video, const TransferResult &result);
+    void convert(const QString &video, const QString &note = QString());
     void rename(const QString &name);
     void end(JobState state, const QString &reason = QString());
 
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
     MusicTags tags;
+    QUrl cover;
     // A signed link may expire before it is fetched: the extractor is asked once more.
     bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.

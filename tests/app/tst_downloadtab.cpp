@@ -10,10 +10,12 @@
 #include "TestHttpServer.h"
 #include "WorkingFolder.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QProcess>
 #include <QProgressBar>
@@ -355,8 +357,7 @@ QString DownloadTabTest::fakeExtractor(const QByteArray &output, int exitCode) {
     const QString script = media.filePath("extractor.sh");
     const QString answer = media.filePath("answer.txt");
     writeFile(answer, output);
-    writeFile(script, "#!/bin/sh\n" +
-                          QByteArray(exitCode == 0 ? "cat '" : "cat >&2 '") +
+    writeFile(script, "#!/bin/sh\n" + QByteArray(exitCode == 0 ? "cat '" : "cat >&2 '") +
                           answer.toUtf8() + "'\nexit " + QByteArray::number(exitCode) + "\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
@@ -373,7 +374,7 @@ void DownloadTabTest::extractorJobs_data() {
 
     // Formats as the service lists them: DASH audio, Opus, video only, progressive MP4.
     const QByteArray formats =
-        R"({"title": "Band - Song", "formats": [
+        R"({"title": "Band - Song", "thumbnail": "URL/cover.jpg", "formats": [
         {"format_id": "140", "url": "URL/audio", "ext": "m4a", "protocol": "https",
          "acodec": "mp4a.40.2", "vcodec": "none", "abr": 129,
          "http_headers": {"Cookie": "c=1", "User-Agent": "UA"}},
@@ -388,6 +389,12 @@ void DownloadTabTest::extractorJobs_data() {
     QTest::newRow("music: the audio alone")
         << false << formats << 0 << done << QString() << QStringList{"Band - Song.m4a"}
         << QByteArray("/audio");
+    QByteArray coverless = formats;
+    coverless.replace("URL/cover.jpg", "URL/nocover.jpg");
+    QTest::newRow("music: a cover that is not there")
+        << false << coverless << 0 << done
+        << QString("The music file has no cover art: HTTP 404 Not Found")
+        << QStringList{"Band - Song.m4a"} << QByteArray("/audio");
     QTest::newRow("video: the progressive MP4")
         << true << formats << 0
         << QStringList{"Finding video - watch", "Downloading - Band - Song", "Done - Band - Song"}
@@ -423,6 +430,15 @@ void DownloadTabTest::extractorJobs() {
         stream.file = QByteArray(route) == "/audio" ? dash : sourceMp4;
         server->route(route, stream);
     }
+    HttpResponse cover;
+    {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer jpeg(&cover.body);
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&jpeg, "JPEG"));
+    }
+    server->route("/cover.jpg", cover);
     extractorSays.replace("URL", server->url(QString()).toEncoded());
     qputenv("CLIPWREN_EXTRACTOR", fakeExtractor(extractorSays, exitCode).toUtf8());
     start();
@@ -445,6 +461,13 @@ void DownloadTabTest::extractorJobs() {
         }
         // The audio copied whole: the music file's packets are the stream's.
         QCOMPARE(FfmpegTools::audioPackets("Band - Song.m4a"), FfmpegTools::audioPackets(dash));
+        // The cover art as a second reader sees it: an attached JPEG picture.
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                "csv=p=0", "Band - Song.m4a"});
+        QVERIFY(probe.waitForFinished(30000));
+        const QByteArray codecs = probe.readAllStandardOutput();
+        QCOMPARE(codecs.contains("mjpeg"), reason.isEmpty());
     }
 }
 
