@@ -64,14 +64,16 @@ echo "$man" | sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p' | grep -q -- '--inf
 "$root/usr/bin/clipwren-convert" --help | grep -q -- '--cut' || fail "clipwren-convert --help"
 echo "$man" | grep -q -- '--cut' || fail "the manual page lacks --cut"
 
-# Started from a home folder, the program comes up and keeps config.dat there.
+# Started from a home folder, the program comes up and keeps config.dat in the user's
+# configuration folder, writing nothing into the folder it started in.
 home=$scratch/home
 mkdir "$home"
-(cd "$home" && HOME="$home" QT_QPA_PLATFORM=offscreen exec "$root/usr/bin/clipwren") \
-    >"$scratch/run.log" 2>&1 &
+settings=$home/.config/clipwren/config.dat
+(cd "$home" && HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen \
+    exec "$root/usr/bin/clipwren") >"$scratch/run.log" 2>&1 &
 pid=$!
 tries=0
-while [ ! -f "$home/config.dat" ] && [ $tries -lt 150 ] && kill -0 "$pid" 2>/dev/null; do
+while [ ! -f "$settings" ] && [ $tries -lt 150 ] && kill -0 "$pid" 2>/dev/null; do
     sleep 0.1
     tries=$((tries + 1))
 done
@@ -83,6 +85,7 @@ kill -0 "$pid" 2>/dev/null || {
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-[ -f "$home/config.dat" ] || fail "the installed program wrote no config.dat in its working folder"
-head -n 1 "$home/config.dat" | grep -qx 'AUDIO=y' || fail "config.dat does not start with AUDIO=y"
+[ -f "$settings" ] || fail "the installed program wrote no $settings"
+[ ! -e "$home/config.dat" ] || fail "the installed program wrote config.dat into its working folder"
+head -n 1 "$settings" | grep -qx 'AUDIO=y' || fail "config.dat does not start with AUDIO=y"
 echo "package check: $(basename "$deb") passed"
