@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "Ui_Tolvik.h"
 #include "VideoLink.h"
+#include "WindowFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -53,10 +54,9 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     connect(list, &DownloadList::summaryChanged, this, &Tolvik::showSummary);
     connect(list, &DownloadList::jobEnded, this, &Tolvik::notifyEnd);
 
-    downloadTabSize = QSize(545, 635);
-    flvTabSize = QSize(545, 450);
-    mp4TabSize = QSize(545, 330);
-    setFixedSize(downloadTabSize);
+    fit = new WindowFit(WindowFit::Parts{this, ui->windowContents, ui->tabWidget,
+                                         ui->scrollAreaDownloads, ui->pushButton},
+                        naturalSize(0));
 
     ui->gbCut->setEnabled(false);
     ui->downloadCut->setEnabled(false);
@@ -89,6 +89,7 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     folderButton->setAccessibleName(tr("Choose the output folder"));
     leVideoLink->setAccessibleName(tr("Video link"));
     ui->leOutputDir->setAccessibleName(tr("Output folder"));
+    ui->windowScroll->setAccessibleName(tr("Clipwren"));
     ui->scrollAreaDownloads->setAccessibleName(tr("Downloads"));
     ui->leInputFileMP4Converter->setAccessibleName(tr("MP4 file"));
     ui->leFile->setAccessibleName(tr("FLV file"));
@@ -158,13 +159,21 @@ QString Tolvik::videoInfoUrl(QString link) {
     return VideoLink::infoUrl(link);
 }
 
+QSize Tolvik::naturalSize(int tabIndex) {
+    switch (tabIndex) {
+    case 0:
+        return QSize(545, 635);
+    case 1:
+        return QSize(545, 330);
+    default:
+        return QSize(545, 450);
+    }
+}
+
 void Tolvik::on_tabWidget_currentChanged(int index) {
-    if (index == 0)
-        setFixedSize(downloadTabSize);
-    else if (index == 1)
-        setFixedSize(mp4TabSize);
-    else
-        setFixedSize(flvTabSize);
+    // The window may be resized; each tab has its own natural size.
+    if (fit)
+        fit->fitTo(naturalSize(index));
 }
 
 void Tolvik::openConverterFile(const QString &path) {

@@ -16,9 +16,10 @@ class LineEditButton;
 class QFile;
 class QToolButton;
 class Ui_Tolvik;
+class WindowFit;
 
 // The main window: the four tabs of the form plus the link field and the folder
-// button, a fixed size per tab, the Download-tab choices restored from the
+// button, a natural size per tab, the Download-tab choices restored from the
 // settings file, and the Download tab's requests, which it hands to DownloadJobs and
 // shows in the DownloadList.
 class Tolvik : public QWidget {
@@ -67,12 +68,12 @@ private:
     QString outputDirProblem() const;
     // The output folder as the user knows it.
     QString outputDirName() const;
+    // The size each tab was laid out for.
+    static QSize naturalSize(int tabIndex);
 
     std::unique_ptr<Ui_Tolvik> ui;
     QString outputDir;
-    QSize downloadTabSize;
-    QSize flvTabSize;
-    QSize mp4TabSize;
+    WindowFit *fit = nullptr;
     std::unique_ptr<Downloader> downloader;
     LineEditButton *leVideoLink;
     QToolButton *folderButton;

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 #include <vector>
@@ -83,7 +84,19 @@ void Ui_Tolvik::setupUi(QWidget *window) {
                    QIcon::Off);
     window->setWindowIcon(icon);
 
-    tabWidget = make<QTabWidget>(window, "tabWidget", QRect(10, 10, 531, 621));
+    windowScroll = new QScrollArea(window);
+    windowScroll->setObjectName(QStringLiteral("windowScroll"));
+    windowScroll->setFrameShape(QFrame::NoFrame);
+    windowScroll->setWidgetResizable(true);
+    windowScroll->setFocusPolicy(Qt::NoFocus);
+    auto *windowLayout = new QVBoxLayout(window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(windowScroll);
+    windowContents = new QWidget;
+    windowContents->setObjectName(QStringLiteral("windowContents"));
+    windowScroll->setWidget(windowContents);
+
+    tabWidget = make<QTabWidget>(windowContents, "tabWidget", QRect(10, 10, 531, 621));
     tabWidget->setFont(calibri(10));
     tabWidget->setTabPosition(QTabWidget::North);
     tabWidget->setTabShape(QTabWidget::Rounded);
@@ -127,6 +140,8 @@ void Ui_Tolvik::setupDownloadTab() {
 
     scrollAreaDownloads = make<QScrollArea>(tab, "scrollAreaDownloads", QRect(7, 270, 511, 291));
     scrollAreaDownloads->setWidgetResizable(true);
+    // The entries take the focus themselves; the area around them has nothing to show.
+    scrollAreaDownloads->setFocusPolicy(Qt::NoFocus);
     scrollAreaWidgetContents = new QWidget();
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     scrollAreaWidgetContents->setGeometry(QRect(0, 0, 509, 289));
@@ -224,7 +239,7 @@ void Ui_Tolvik::orderTabKey(QWidget *linkField, QWidget *folderButton) {
         tabWidget,
         // Download
         linkField, rbVideo, rbAudio, leOutputDir, folderButton, cbCut2, downloadCut, cbKeep, pbGet,
-        scrollAreaDownloads, pushButton,
+        pushButton,
         // (Re)convert MP4
         pBOpenMP4File, leInputFileMP4Converter, cbCutMP4Converter, mp4Cut, pbConvertMP4Converter,
         // Convert FLV

@@ -11,11 +11,15 @@ class QScrollArea;
 class QTabWidget;
 class QWidget;
 
-// The main window's form: every widget at a fixed position, one pointer per
+// The main window's form: every widget at a fixed position inside a scrolling area, one pointer per
 // widget in creation order. The widgets belong to the window through the Qt
 // parent tree; this object owns nothing.
 class Ui_Tolvik {
 public:
+    // The window's only child, holding the rest; it scrolls when the window is smaller
+    // than the form.
+    QScrollArea *windowScroll;
+    QWidget *windowContents;
     QTabWidget *tabWidget;
 
     QWidget *tab;

@@ -92,7 +92,7 @@ void KeyboardTest::tabOrder_data() {
                                      "folder button", "cbCut2"};
     const QStringList downloadCut = {"ptStartMin_2", "ptStartSec_2", "ptStartMs_2",
                                      "ptStopMin_2",  "ptStopSec_2",  "ptStopMs_2"};
-    const QStringList downloadBottom = {"cbKeep", "pbGet", "scrollAreaDownloads", "pushButton"};
+    const QStringList downloadBottom = {"cbKeep", "pbGet", "pushButton"};
     // Disabled fields are passed over.
     QTest::newRow("Download") << 0 << QString() << QString()
                               << downloadTop + downloadBottom + QStringList{"tab bar"};

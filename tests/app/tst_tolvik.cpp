@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
@@ -79,6 +80,7 @@ private slots:
     void creationOrder();
     void tabSizes_data();
     void tabSizes();
+    void listGrowsWithWindow();
     void builtInPictures();
     void localPictureWins();
 
@@ -91,6 +93,7 @@ private slots:
 
 private:
     void makeWindow();
+    void verifyResizable();
     template <class Widget> Widget *child(const char *name);
 
     std::unique_ptr<WorkingFolder> folder;
@@ -143,8 +146,7 @@ void TolvikTest::startState() {
     QCOMPARE(window->objectName(), QStringLiteral("Tolvik"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Clipwren"));
     QCOMPARE(window->size(), QSize(545, 635));
-    QCOMPARE(window->minimumSize(), QSize(545, 635));
-    QCOMPARE(window->maximumSize(), QSize(545, 635));
+    verifyResizable();
 
     auto *tabs = child<QTabWidget>("tabWidget");
     QVERIFY(tabs);
@@ -456,13 +458,36 @@ void TolvikTest::tabSizes() {
 
     tabs->setCurrentIndex(index);
     QCOMPARE(window->size(), size);
-    QCOMPARE(window->minimumSize(), size);
-    QCOMPARE(window->maximumSize(), size);
+    verifyResizable();
 
     tabs->setCurrentIndex(0);
     QCOMPARE(window->size(), QSize(545, 635));
-    QCOMPARE(window->minimumSize(), QSize(545, 635));
-    QCOMPARE(window->maximumSize(), QSize(545, 635));
+    verifyResizable();
+}
+
+void TolvikTest::verifyResizable() {
+    QVERIFY(window->minimumWidth() < 300 && window->minimumHeight() < 200);
+    QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+// Made taller than its natural size, the window gives the room to the download list; the
+// button below the list stays below it, and nothing scrolls.
+void TolvikTest::listGrowsWithWindow() {
+    makeWindow();
+    auto *list = child<QScrollArea>("scrollAreaDownloads");
+    auto *below = child<QPushButton>("pushButton");
+    const QRect builtList = list->geometry();
+    const QPoint builtBelow = below->pos();
+
+    window->resize(545, 635 + 120);
+    QTRY_COMPARE(list->geometry(), builtList.adjusted(0, 0, 0, 120));
+    QCOMPARE(below->pos(), builtBelow + QPoint(0, 120));
+    QVERIFY(!child<QScrollArea>("windowScroll")->verticalScrollBar()->isVisible());
+
+    // Smaller than natural, the page keeps its layout and scrolls instead.
+    window->resize(545, 400);
+    QTRY_COMPARE(list->geometry(), builtList);
+    QTRY_VERIFY(child<QScrollArea>("windowScroll")->verticalScrollBar()->isVisible());
 }
 
 // Started from a folder without "images", the window shows the pictures built into it.
