@@ -7,16 +7,16 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
-
-// The FLV sound format code of AAC.
-const int aacFormat = 11;
 
 QString translated(const char *text) {
     return QCoreApplication::translate("Tolvik", text);
@@ -30,6 +30,43 @@ ConverterTab::ConverterTab(QWidget *window, InputKind kind, const Widgets &widge
     connect(widgets.open, &QPushButton::clicked, this, &ConverterTab::chooseFile);
     connect(widgets.cut, &QCheckBox::clicked, widgets.cutGroup, &QWidget::setEnabled);
     connect(widgets.convert, &QPushButton::clicked, this, &ConverterTab::convert);
+
+    // Beside the cut box, which leaves that room free on both tabs.
+    const QRect cutBox = widgets.cutGroup->geometry();
+    const int left = cutBox.right() + 12;
+    written_ = new QLabel(widgets.cutGroup->parentWidget());
+    written_->setObjectName(widgets.cutGroup->objectName() + QStringLiteral("Written"));
+    written_->setGeometry(left, cutBox.top() + 8, widgets.convert->geometry().right() - left,
+                          cutBox.height() - 8);
+    written_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    written_->setTextFormat(Qt::RichText);
+    written_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    showWritten(QString());
+    connect(written_, &QLabel::linkActivated, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(writtenFile_).absolutePath()));
+    });
+}
+
+QWidget *ConverterTab::writtenLabel() const {
+    return written_;
+}
+
+void ConverterTab::showWritten(const QString &path) {
+    writtenFile_ = path;
+    if (path.isEmpty()) {
+        written_->clear();
+        written_->setToolTip(QString());
+        // Hidden, it is no Tab stop.
+        written_->hide();
+        return;
+    }
+    const QString name = written_->fontMetrics().elidedText(QFileInfo(path).fileName(),
+                                                            Qt::ElideMiddle, written_->width());
+    written_->setText(translated("Saved as:") + QStringLiteral("<br><b>") + name.toHtmlEscaped() +
+                      QStringLiteral("</b><br><br><a href=\"folder\">") +
+                      translated("Show in folder") + QStringLiteral("</a>"));
+    written_->setToolTip(QDir::toNativeSeparators(path));
+    written_->show();
 }
 
 void ConverterTab::chooseFile() {
@@ -53,6 +90,7 @@ void ConverterTab::open(const QString &path) {
         return;
     }
     inputFile_ = path;
+    showWritten(QString());
     widgets_.convert->setEnabled(true);
     if (kind_ == InputKind::Flv) {
         widgets_.message->setText(translated("Select a FLV file containing AAC audio"));
@@ -91,4 +129,5 @@ void ConverterTab::convert() {
     MusicConversion conversion(kind_);
     conversion.run(MediaPath::converterPath(inputFile_), reading.cut);
     widgets_.message->setText(ConverterMessages::outcome(conversion));
+    showWritten(MediaPath::fromConverterPath(conversion.outputPath()));
 }

@@ -14,7 +14,8 @@ class QWidget;
 
 // One converter tab: a file chosen with its open button or dropped, shown in its file
 // field, converted into a music file next to it with the tab's cut when Convert is
-// pressed, and every outcome told in its message line. The FLV tab also shows the audio
+// pressed, every outcome told in its message line and the file written named beside the
+// cut box. The FLV tab also shows the audio
 // format of the file it opens.
 class ConverterTab : public QObject {
     Q_OBJECT
@@ -42,12 +43,16 @@ public:
                  const AudioFields &audio = {});
 
     void open(const QString &path);
+    // Names the file written, after Convert in the Tab order while it has a link.
+    QWidget *writtenLabel() const;
 
 private:
     // Asks for a file of the tab's kind and opens it; a cancelled dialog opens "".
     void chooseFile();
     void showAudio();
     void convert();
+    // Names the music file last written, with a link to its folder; "" clears it.
+    void showWritten(const QString &path);
 
     QWidget *window_;
 
@@ -56,4 +61,6 @@ private:
     AudioFields audio_;
     // The file this tab converts.
     QString inputFile_;
+    QLabel *written_;
+    QString writtenFile_;
 };

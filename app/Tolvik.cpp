@@ -107,7 +107,7 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
     connect(ui->rbAudio, &QRadioButton::toggled, this, &Tolvik::saveSettings);
     connect(ui->cbKeep, &QCheckBox::toggled, this, &Tolvik::saveSettings);
 
-    ui->orderTabKey(leVideoLink, folderButton);
+    ui->orderTabKey(leVideoLink, folderButton, mp4Tab->writtenLabel(), flvTab->writtenLabel());
     connect(leVideoLink, &QLineEdit::returnPressed, ui->pbGet, &QPushButton::click);
     auto *drops = new DropFilter(this, ui->tabWidget, ui->tab);
     connect(drops, &DropFilter::fileDropped, this, &Tolvik::openConverterFile);

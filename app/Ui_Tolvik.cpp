@@ -233,7 +233,8 @@ void Ui_Tolvik::setupInfoTab() {
     tabWidget->addTab(tab_3, QString());
 }
 
-void Ui_Tolvik::orderTabKey(QWidget *linkField, QWidget *folderButton) {
+void Ui_Tolvik::orderTabKey(QWidget *linkField, QWidget *folderButton, QWidget *mp4Written,
+                            QWidget *flvWritten) {
     // Widgets of hidden pages and disabled ones are passed over by the key.
     const std::initializer_list<QWidget *> order = {
         tabWidget,
@@ -242,8 +243,10 @@ void Ui_Tolvik::orderTabKey(QWidget *linkField, QWidget *folderButton) {
         pushButton,
         // (Re)convert MP4
         pBOpenMP4File, leInputFileMP4Converter, cbCutMP4Converter, mp4Cut, pbConvertMP4Converter,
+        mp4Written,
         // Convert FLV
-        pBOpenFile, leFile, leSoundformat, leSampleSize, leSampleRate, cbCut, flvCut, pbConvert};
+        pBOpenFile, leFile, leSoundformat, leSampleSize, leSampleRate, cbCut, flvCut, pbConvert,
+        flvWritten};
     // A cut's place in the order is taken by its six fields.
     std::vector<QWidget *> chain;
     for (QWidget *widget : order) {

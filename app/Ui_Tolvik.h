@@ -79,8 +79,10 @@ public:
     void setupUi(QWidget *window);
     void retranslateUi(QWidget *window);
     // The Tab key follows the screen, top to bottom and left to right on each page; the
-    // link field and the folder button are the window's own additions to the Download page.
-    void orderTabKey(QWidget *linkField, QWidget *folderButton);
+    // link field and the folder button are the window's own additions to the Download page,
+    // the labels naming a written file its additions to the converter pages.
+    void orderTabKey(QWidget *linkField, QWidget *folderButton, QWidget *mp4Written,
+                     QWidget *flvWritten);
 
 private:
     void setupDownloadTab();

@@ -153,6 +153,8 @@ private slots:
     void flvOpenAndConvert();
     void flvFailedOpenKeepsInformation();
     void eachTabConvertsItsOwnFile();
+    void namesTheFileWritten_data();
+    void namesTheFileWritten();
 
 private:
     QString media(const QString &name) const { return media_.filePath(name); }
@@ -587,6 +589,49 @@ void ConverterTabsTest::eachTabConvertsItsOwnFile() {
     QCOMPARE(message(flvTab), QStringLiteral("Conversion successful !"));
     QCOMPARE(FfmpegTools::audioPackets(cases->filePath("clip.m4a")),
              FfmpegTools::audioPackets(flv));
+}
+
+void ConverterTabsTest::namesTheFileWritten_data() {
+    QTest::addColumn<bool>("mp4");
+    QTest::newRow("MP4") << true;
+    QTest::newRow("FLV") << false;
+}
+
+// Beside the cut box the tab names the music file it wrote, the numbered name when the
+// first is taken, with its full path when pointed at; a new file or a failed conversion
+// leaves no name of an earlier one.
+void ConverterTabsTest::namesTheFileWritten() {
+    QFETCH(bool, mp4);
+    const TabNames &tab = mp4 ? mp4Tab : flvTab;
+    const QString input = place(mp4 ? "long.mp4" : "aac.flv", mp4 ? "song.mp4" : "clip.flv");
+    QVERIFY(!input.isEmpty());
+    makeWindow();
+    auto *written = child<QLabel>((tab.cutGroup + QByteArray("Written")).constData());
+    openWith(tab, input);
+    QVERIFY(written->isHidden());
+
+    const QString base = QFileInfo(input).completeBaseName();
+    for (const QString &name : {base + ".m4a", base + "(1).m4a"}) {
+        click(tab.convertButton);
+        QCOMPARE(message(tab), QStringLiteral("Conversion successful !"));
+        QVERIFY2(written->text().contains("<b>" + name + "</b>"), qPrintable(written->text()));
+        QCOMPARE(written->toolTip(), QDir::toNativeSeparators(cases->filePath(name)));
+        QVERIFY(written->isVisible());
+    }
+    // Its folder link is the Tab stop after Convert.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    child<QPushButton>(tab.convertButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QPushButton>(tab.convertButton), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), written);
+
+    window->openConverterFile(input);
+    QVERIFY(written->isHidden());
+    // A cut past the end writes nothing.
+    setCut(tab, {"59", "0", "0", "59", "30", "0"});
+    click(tab.convertButton);
+    QVERIFY(message(tab) != QStringLiteral("Conversion successful !"));
+    QVERIFY(written->isHidden());
 }
 
 CLIPWREN_OFFSCREEN_MAIN(ConverterTabsTest)

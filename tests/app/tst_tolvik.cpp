@@ -401,12 +401,14 @@ void TolvikTest::creationOrder_data() {
                                                       "leVideoLink",
                                                       ""};
     QTest::newRow("MP4") << "tab_4"
-                         << QStringList{"gbCutMP4Converter",     "lbInfoMP4Converter",
-                                        "pbConvertMP4Converter", "pBOpenMP4File",
-                                        "cbCutMP4Converter",     "leInputFileMP4Converter"};
+                         << QStringList{"gbCutMP4Converter",       "lbInfoMP4Converter",
+                                        "pbConvertMP4Converter",   "pBOpenMP4File",
+                                        "cbCutMP4Converter",       "leInputFileMP4Converter",
+                                        "gbCutMP4ConverterWritten"};
     QTest::newRow("MP4 cut") << "gbCutMP4Converter" << QStringList{"cutFields_3"};
-    QTest::newRow("FLV") << "tab_2" << QStringList{"gbCut",  "pbConvert",  "cbCut",
-                                                   "lbInfo", "pBOpenFile", "gbAudioInfo"};
+    QTest::newRow("FLV") << "tab_2"
+                         << QStringList{"gbCut",      "pbConvert",   "cbCut",       "lbInfo",
+                                        "pBOpenFile", "gbAudioInfo", "gbCutWritten"};
     QTest::newRow("FLV cut") << "gbCut" << QStringList{"cutFields"};
     // The cut fields are built alike on the three tabs.
     for (const QString suffix : {"_2", "_3", ""}) {
