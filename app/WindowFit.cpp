@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -27,10 +28,18 @@ WindowFit::WindowFit(const Parts &parts, QSize natural)
 
 void WindowFit::fitTo(QSize natural) {
     parts.contents->setMinimumSize(natural);
-    QSize room = natural;
-    if (const QScreen *screen = parts.window->screen())
-        room = natural.boundedTo(screen->availableGeometry().size() - frameAllowance());
-    parts.window->resize(room);
+    const QScreen *screen = parts.window->screen();
+    if (!screen) {
+        parts.window->resize(natural);
+        return;
+    }
+    const QSize room = screen->availableGeometry().size() - frameAllowance();
+    QSize size = natural;
+    // Cut short, the contents scroll; the window is made wider by the scroll bar, where
+    // it can be, so that the width needs no scroll bar of its own.
+    if (size.height() > room.height())
+        size.rwidth() += parts.window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    parts.window->resize(size.boundedTo(room));
 }
 
 QSize WindowFit::frameAllowance() const {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -16,7 +17,7 @@
 #include <memory>
 
 // The window on a small screen (the screen and scale come from the test's environment):
-// it opens within the screen, and every control of every tab can be reached with the Tab
+// it opens within the screen, scrolling only up and down, and every control of every tab can be reached with the Tab
 // key and is then in view.
 class ScreensTest : public QObject {
     Q_OBJECT
@@ -87,6 +88,10 @@ void ScreensTest::opensWithinScreen() {
                             .arg(window->height())
                             .arg(screen.width())
                             .arg(screen.height())));
+    // Only the height is short: the page scrolls up and down, never sideways.
+    QApplication::processEvents();
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("windowScroll"));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
 }
 
 void ScreensTest::everyControlInView_data() {
