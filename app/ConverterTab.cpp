@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,8 +62,11 @@ void ConverterTab::showWritten(const QString &path) {
         written_->hide();
         return;
     }
-    const QString name = written_->fontMetrics().elidedText(QFileInfo(path).fileName(),
-                                                            Qt::ElideMiddle, written_->width());
+    // Shown in bold, so measured in bold.
+    QFont bold = written_->font();
+    bold.setBold(true);
+    const QString name = QFontMetrics(bold).elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle,
+                                                       written_->width());
     written_->setText(translated("Saved as:") + QStringLiteral("<br><b>") + name.toHtmlEscaped() +
                       QStringLiteral("</b><br><br><a href=\"folder\">") +
                       translated("Show in folder") + QStringLiteral("</a>"));
