@@ -125,7 +125,9 @@ ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sa
         firstStart = 0;
     for (; j < samples.size() && time + samples[j].duration < to; ++j)
         time += samples[j].duration;
-    span.last = std::min(j, samples.size() - 1);
+    // A stop at the end keeps every sample, those lasting no time after the last one too (a
+    // fragment's last sample whose successor was never written has no known duration).
+    span.last = span.reachesEnd ? samples.size() - 1 : std::min(j, samples.size() - 1);
     span.skip = from - firstStart;
     span.length = to - from;
     return ConversionResult::Ready;

@@ -8,7 +8,8 @@
 
 QString FfmpegTools::missing() {
     for (const QString &tool :
-         {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("gst-launch-1.0")})
+         {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("gst-launch-1.0"),
+          QStringLiteral("gst-discoverer-1.0")})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool + " is not installed (sh tools/install-deps.sh installs it)";
     return QString();
@@ -96,14 +97,53 @@ qint64 FfmpegTools::decodedSamples(const QString &path, int stream) {
     return out.isEmpty() ? -1 : out.size() / 2;
 }
 
-qint64 FfmpegTools::decodedSamplesWithGstreamer(const QString &path) {
+QByteArray FfmpegTools::decodedWithGstreamer(const QString &path) {
     QByteArray out;
-    if (!run("gst-launch-1.0",
-             {"-q", "filesrc", "location=" + path, "!", "decodebin", "!", "audioconvert", "!",
-              "audio/x-raw,format=S16LE,channels=1", "!", "fdsink", "fd=1"},
-             out))
-        return -1;
-    return out.size() / 2;
+    QStringList pipeline =
+        QStringList{"-q", "filesrc", "location=" + path} +
+        QString("! qtdemux name=demuxer demuxer.audio_0 ! queue ! decodebin ! "
+                "audioconvert ! audio/x-raw,format=S16LE,channels=1 ! fdsink fd=1")
+            .split(' ');
+    // A video stream left unlinked would stop the demuxer.
+    for (const QJsonValue value : probe(path)["streams"].toArray())
+        if (value["codec_type"].toString() == "video")
+            pipeline << "demuxer.video_0"
+                     << "!"
+                     << "queue"
+                     << "!"
+                     << "fakesink";
+    return run("gst-launch-1.0", pipeline, out) ? out : QByteArray();
+}
+
+qint64 FfmpegTools::decodedSamplesWithGstreamer(const QString &path) {
+    const QByteArray out = decodedWithGstreamer(path);
+    return out.isEmpty() ? -1 : out.size() / 2;
+}
+
+Discovered FfmpegTools::discover(const QString &path) {
+    QByteArray out;
+    Discovered found;
+    if (!run("gst-discoverer-1.0", {path}, out))
+        return found;
+    bool audio = false;
+    for (const QByteArray &raw : out.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString value = line.section(':', 1).trimmed();
+        if (line.startsWith("Duration:")) {
+            const QStringList parts = value.split(':');
+            if (parts.size() == 3)
+                found.seconds =
+                    parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble();
+        } else if (line.startsWith("audio #") && !audio) {
+            audio = true;
+            found.codec = value;
+        } else if (audio && found.rate == 0 && line.startsWith("Sample rate:")) {
+            found.rate = value.toInt();
+        } else if (audio && found.channels == 0 && line.startsWith("Channels:")) {
+            found.channels = value.section(' ', 0, 0).toInt();
+        }
+    }
+    return found;
 }
 
 QJsonObject FfmpegTools::probe(const QString &path) {

@@ -16,6 +16,14 @@ struct Packet {
     bool operator==(const Packet &other) const { return size == other.size && hash == other.hash; }
 };
 
+// What gst-discoverer-1.0 tells of a file's first audio stream.
+struct Discovered {
+    QString codec; // "MPEG-4 AAC"
+    int rate = 0;
+    int channels = 0;
+    double seconds = -1; // the file's duration
+};
+
 // Runs Debian's ffmpeg, ffprobe and GStreamer: the tests' inputs are real files and their
 // outputs are read by a real demuxer.
 class FfmpegTools {
@@ -40,7 +48,10 @@ public:
     // Those samples, mixed to one channel, as 16-bit little-endian values.
     static QByteArray decoded(const QString &path, int stream = 0);
     // The same decoded by GStreamer (decodebin, which also applies edit lists).
+    static QByteArray decodedWithGstreamer(const QString &path);
     static qint64 decodedSamplesWithGstreamer(const QString &path);
+    // GStreamer's discoverer on a file; codec empty when it found no audio.
+    static Discovered discover(const QString &path);
     // ffprobe's streams and format as JSON; an empty object when it cannot read the file.
     static QJsonObject probe(const QString &path);
 
