@@ -88,16 +88,17 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
             break;
         }
     }
-    fetchStream({chosen.url, chosen.headers, title, result.info.tags(), picture});
+    fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(), picture});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
-                           const HttpHeaders &headers) {
+                           const HttpHeaders &headers, const PiecePlan &pieces) {
     // A page is fetched anew each time; a stream cut on the network is kept for a retry.
     transfer = downloader.startDownload(url, target, headers,
                                         stage == JobState::PageDownload
                                             ? Transfer::PartPolicy::Discard
-                                            : Transfer::PartPolicy::KeepForResume);
+                                            : Transfer::PartPolicy::KeepForResume,
+                                        pieces);
     if (!transfer)
         return false;
     state_ = stage;
@@ -172,7 +173,8 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, MusicTags(), QUrl()});
+    fetchStream(
+        {QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), 0, page.title, MusicTags(), QUrl()});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {
@@ -184,7 +186,7 @@ void DownloadJob::fetchStream(const Stream &stream) {
     tags = stream.tags;
     cover = stream.cover;
     if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
-                  stream.headers)) {
+                  stream.headers, PiecePlan(stream.pieceBytes))) {
         // The page's slot was freed before this end was told, so only another job can have
         // taken it; the job cannot go on.
         rename(path);
