@@ -1,6 +1,7 @@
 #include "DownloadJob.h"
 
 #include "ConverterMessages.h"
+#include "CoverPicture.h"
 #include "Downloader.h"
 #include "ExtractorLocator.h"
 #include "FileNameHelper.h"
@@ -78,17 +79,8 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         end(JobState::NoLinksFound, chosen.reason);
         return;
     }
-    // The first picture the writer takes as it is, else the best one.
-    QUrl picture = result.info.thumbnails.value(0);
-    for (const QUrl &thumbnail : result.info.thumbnails) {
-        const QString path = thumbnail.path().toLower();
-        if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")) ||
-            path.endsWith(QLatin1String(".png"))) {
-            picture = thumbnail;
-            break;
-        }
-    }
-    fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(), picture});
+    fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(),
+                 CoverPicture::choose(result.info.thumbnails)});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
@@ -257,16 +249,29 @@ void DownloadJob::coverEnded(const QString &video, const TransferResult &result)
     if (picture.size() <= maxCoverBytes && picture.open(QIODevice::ReadOnly))
         bytes = picture.readAll();
     picture.remove();
-    std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    const MusicTags::CoverKind kind = MusicTags::coverKindOf(data);
-    if (kind == MusicTags::CoverKind::None) {
+    CoverPicture made = CoverPicture::fromBytes(bytes);
+    using Outcome = CoverPicture::Outcome;
+    switch (made.outcome) {
+    case Outcome::Usable:
+        tags.cover = std::move(made.data);
+        tags.coverKind = made.kind;
+        convert(video);
+        return;
+    case Outcome::NotAPicture:
         convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
-                                                        "picture is not JPEG or PNG")));
+                                                        "picture is not JPEG, PNG or WebP")));
+        return;
+    case Outcome::NoWebpSupport:
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik",
+                                              "The music file has no cover art: the picture is "
+                                              "WebP, and Qt's WebP image plugin is not installed "
+                                              "(qt6-image-formats-plugins)")));
+        return;
+    case Outcome::Unreadable:
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
+                                                        "WebP picture cannot be read")));
         return;
     }
-    tags.cover = std::move(data);
-    tags.coverKind = kind;
-    convert(video);
 }
 
 void DownloadJob::convert(const QString &video, const QString &note) {
