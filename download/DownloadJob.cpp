@@ -1,6 +1,7 @@
 #include "DownloadJob.h"
 
 #include "ConverterMessages.h"
+#include "CoverPicture.h"
 #include "Downloader.h"
 #include "ExtractorLocator.h"
 #include "FileNameHelper.h"
@@ -78,26 +79,18 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         end(JobState::NoLinksFound, chosen.reason);
         return;
     }
-    // The first picture the writer takes as it is, else the best one.
-    QUrl picture = result.info.thumbnails.value(0);
-    for (const QUrl &thumbnail : result.info.thumbnails) {
-        const QString path = thumbnail.path().toLower();
-        if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")) ||
-            path.endsWith(QLatin1String(".png"))) {
-            picture = thumbnail;
-            break;
-        }
-    }
-    fetchStream({chosen.url, chosen.headers, title, result.info.tags(), picture});
+    fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(),
+                 CoverPicture::choose(result.info.thumbnails)});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
-                           const HttpHeaders &headers) {
+                           const HttpHeaders &headers, const PiecePlan &pieces) {
     // A page is fetched anew each time; a stream cut on the network is kept for a retry.
     transfer = downloader.startDownload(url, target, headers,
                                         stage == JobState::PageDownload
                                             ? Transfer::PartPolicy::Discard
-                                            : Transfer::PartPolicy::KeepForResume);
+                                            : Transfer::PartPolicy::KeepForResume,
+                                        pieces);
     if (!transfer)
         return false;
     state_ = stage;
@@ -172,7 +165,8 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), page.title, MusicTags(), QUrl()});
+    fetchStream(
+        {QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), 0, page.title, MusicTags(), QUrl()});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {
@@ -184,7 +178,7 @@ void DownloadJob::fetchStream(const Stream &stream) {
     tags = stream.tags;
     cover = stream.cover;
     if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
-                  stream.headers)) {
+                  stream.headers, PiecePlan(stream.pieceBytes))) {
         // The page's slot was freed before this end was told, so only another job can have
         // taken it; the job cannot go on.
         rename(path);
@@ -255,16 +249,29 @@ void DownloadJob::coverEnded(const QString &video, const TransferResult &result)
     if (picture.size() <= maxCoverBytes && picture.open(QIODevice::ReadOnly))
         bytes = picture.readAll();
     picture.remove();
-    std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    const MusicTags::CoverKind kind = MusicTags::coverKindOf(data);
-    if (kind == MusicTags::CoverKind::None) {
+    CoverPicture made = CoverPicture::fromBytes(bytes);
+    using Outcome = CoverPicture::Outcome;
+    switch (made.outcome) {
+    case Outcome::Usable:
+        tags.cover = std::move(made.data);
+        tags.coverKind = made.kind;
+        convert(video);
+        return;
+    case Outcome::NotAPicture:
         convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
-                                                        "picture is not JPEG or PNG")));
+                                                        "picture is not JPEG, PNG or WebP")));
+        return;
+    case Outcome::NoWebpSupport:
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik",
+                                              "The music file has no cover art: the picture is "
+                                              "WebP, and Qt's WebP image plugin is not installed "
+                                              "(qt6-image-formats-plugins)")));
+        return;
+    case Outcome::Unreadable:
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
+                                                        "WebP picture cannot be read")));
         return;
     }
-    tags.cover = std::move(data);
-    tags.coverKind = kind;
-    convert(video);
 }
 
 void DownloadJob::convert(const QString &video, const QString &note) {

@@ -5,6 +5,7 @@
 #include "JobState.h"
 #include "MusicConversion.h"
 #include "MusicTags.h"
+#include "PiecePlan.h"
 #include "TransferResult.h"
 
 #include <QObject>
@@ -71,7 +72,8 @@ private:
     struct Stream {
         QUrl url;
         HttpHeaders headers;
-        QString title; // cleaned for a file name; may be empty
+        qint64 pieceBytes; // fetched in Range pieces of this size; 0: in one request
+        QString title;     // cleaned for a file name; may be empty
         MusicTags tags;
         QUrl cover; // a picture for the music file; empty for none
     };
@@ -79,7 +81,8 @@ private:
     void findVideo();
     void videoFound(const ExtractorResult &result);
     bool download(const QUrl &url, const QString &target, JobState stage,
-                  const HttpHeaders &headers = HttpHeaders());
+                  const HttpHeaders &headers = HttpHeaders(),
+                  const PiecePlan &pieces = PiecePlan());
     void transferEnded(const TransferResult &result);
     void pageSaved(const QString &pagePath);
     void fetchStream(const Stream &stream);

@@ -15,12 +15,14 @@ Downloader::~Downloader() {
 }
 
 Transfer *Downloader::startDownload(const QUrl &url, const QString &target,
-                                    const HttpHeaders &headers, Transfer::PartPolicy policy) {
+                                    const HttpHeaders &headers, Transfer::PartPolicy policy,
+                                    const PiecePlan &pieces) {
     const auto free = std::find_if(perSlot.begin(), perSlot.end(),
                                    [](const Slot &slot) { return !slot.transfer; });
     if (free == perSlot.end())
         return nullptr;
-    auto *transfer = new Transfer(free->manager, url, target, headers, limits, policy, this);
+    auto *transfer =
+        new Transfer(free->manager, url, target, headers, pieces, limits, policy, this);
     free->transfer = transfer;
     // Connected first, so the slot is free again when the caller hears of the end and
     // starts its next stage from there.

@@ -31,13 +31,15 @@ public:
     ~Downloader() override;
 
     // Starts downloading url into target (through target's part file) in the lowest free
-    // slot, sending headers to url's host. Null, with nothing changed, only when every slot is
-    // busy; any other trouble is the transfer's finished(), delivered from the event loop at
-    // the earliest. A part file kept by an earlier transfer of the same url into the same
-    // target is resumed: to try a failed download again, start it again.
+    // slot, sending headers to url's host and asking for the pieces the plan says. Null, with
+    // nothing changed, only when every slot is busy; any other trouble is the transfer's
+    // finished(), delivered from the event loop at the earliest. A part file kept by an earlier
+    // transfer of the same url into the same target is resumed: to try a failed download again,
+    // start it again.
     Transfer *startDownload(const QUrl &url, const QString &target,
                             const HttpHeaders &headers = HttpHeaders(),
-                            Transfer::PartPolicy policy = Transfer::PartPolicy::KeepForResume);
+                            Transfer::PartPolicy policy = Transfer::PartPolicy::KeepForResume,
+                            const PiecePlan &pieces = PiecePlan());
     int busySlots() const;
 
     // The span over which a transfer must move minBytesPerTimeout. Applies to later transfers.

@@ -64,10 +64,10 @@ QString refusalOf(const QUrl &url) {
 } // namespace
 
 Transfer::Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
-                   const HttpHeaders &headers, const Limits &limits, PartPolicy policy,
-                   QObject *parent)
+                   const HttpHeaders &headers, const PiecePlan &pieces, const Limits &limits,
+                   PartPolicy policy, QObject *parent)
     : QObject(parent), manager(manager), limits(limits), policy(policy), askedUrl(url), url(url),
-      finalName(target), headers(headers),
+      finalName(target), headers(headers), pieces(pieces),
       origin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                           QUrl::RemoveUserInfo)),
       partName(PartFile::partName(target)), controlName(PartRecord::controlName(partName)),
@@ -138,9 +138,14 @@ bool Transfer::mayRedirect(const QUrl &from, const QUrl &to) {
 }
 
 void Transfer::send() {
-    rangeAsked = written > 0 && resumable && record.canResume() && written < record.length;
-    if (written > 0 && !rangeAsked && !restartFile())
+    // Pieces of one transfer are joined by the total of the first; anything kept longer needs
+    // the validator.
+    const bool goesOn = written > 0 && resumable && written < record.length &&
+                        (record.canResume() || pieces.inPieces());
+    if (written > 0 && !goesOn && !restartFile())
         return;
+    const QByteArray range = pieces.range(written, record.length);
+    rangeAsked = !range.isEmpty();
     QNetworkRequest request(url);
     // A cookie or referer for one host is nobody else's business.
     if (url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
@@ -150,11 +155,11 @@ void Transfer::send() {
     }
     // The bytes as the server stores them, so that lengths and ranges count what is written.
     request.setRawHeader("Accept-Encoding", "identity");
-    if (rangeAsked) {
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(written) + '-');
-        // A server whose file has changed answers with all of the new one.
+    if (rangeAsked)
+        request.setRawHeader("Range", range);
+    // A server whose file has changed answers with all of the new one.
+    if (written > 0 && record.canResume())
         request.setRawHeader("If-Range", record.validator());
-    }
     answered = false;
     bodyWanted = false;
     lengthKnown = false;
@@ -240,17 +245,22 @@ bool Transfer::takeWhole(int status) {
 bool Transfer::takeRange() {
     const auto range = ContentRange::parse(reply->rawHeader("Content-Range"));
     if (!range || (!rangeAsked && !range->isWhole())) {
-        // Only what was asked for: the rest from where the file ends, or else everything.
+        // Only what was asked for: a range from where the file ends, or else everything.
         fail({Kind::PartialAnswer, QStringLiteral("partial answer")});
+        return false;
+    }
+    if (pieces.inPieces() && range->total < 0) {
+        // Without the size the last piece cannot be told from a cut.
+        fail({Kind::PartialAnswer, QStringLiteral("the server does not give the file's size")});
         return false;
     }
     const qint64 span = range->last + 1 - range->first;
     const qint64 length = announcedLength(*reply);
-    if (rangeAsked && range->first != written) {
+    if (rangeAsked && !pieces.fits(*range, written)) {
         startOver({Kind::PartialAnswer, QStringLiteral("the server answered another range"), true});
         return false;
     }
-    if (rangeAsked && !record.matches(*reply, range->total)) {
+    if (written > 0 && !isSameFile(*range)) {
         startOver({Kind::ChangedOnServer, QStringLiteral("the file changed on the server"), true});
         return false;
     }
@@ -259,8 +269,9 @@ bool Transfer::takeRange() {
             {Kind::PartialAnswer, QStringLiteral("the answer is longer than its range"), true});
         return false;
     }
-    if (!rangeAsked) {
-        // All of the file, as a 206: as good as a 200 that takes ranges.
+    if (written == 0) {
+        // The first range of the file, or all of it as a 206: as good as a 200 that takes
+        // ranges.
         record = PartRecord::of(askedUrl, *reply, range->total);
         resumable = true;
         saveRecord();
@@ -271,6 +282,12 @@ bool Transfer::takeRange() {
     expectedEnd = range->last + 1;
     fileEnd = range->total;
     return true;
+}
+
+// A range from where the part file ends belongs to the file the first answer named: by the
+// validator when there is one, else (pieces within one transfer) by the total alone.
+bool Transfer::isSameFile(const ContentRange &range) const {
+    return record.canResume() ? record.matches(*reply, range.total) : range.total == record.length;
 }
 
 // A resumed answer that cannot be joined to the part file: the next attempt fetches the

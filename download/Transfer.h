@@ -2,6 +2,7 @@
 
 #include "HttpHeaders.h"
 #include "PartRecord.h"
+#include "PiecePlan.h"
 #include "RetryPlan.h"
 #include "TransferResult.h"
 #include "TransferWatch.h"
@@ -15,9 +16,9 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// One download: an HTTP(S) GET streamed into the part file beside its target, retried where
-// that may help, resumed where the server shows it still has the same file, and renamed to
-// its final name only once complete. It ends with exactly one finished(). After a failure on
+// One download: an HTTP(S) GET, or one per Range piece, streamed into the part file beside its
+// target, retried where that may help, resumed where the server shows it still has the same
+// file, and renamed to its final name only once complete. It ends with exactly one finished(). After a failure on
 // the network a resumable part file stays with its control file, and a transfer started
 // later for the same URL and target resumes it; after any other end it is gone. Created and
 // started by the Downloader, which owns it.
@@ -37,9 +38,11 @@ public:
 
     static constexpr int maxRedirects = 20;
 
-    // headers go with every request to url's host, and to no other a redirect leads to.
+    // headers go with every request to url's host, and to no other a redirect leads to; pieces
+    // says how much each request asks for.
     Transfer(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
-             const HttpHeaders &headers, const Limits &limits, PartPolicy policy, QObject *parent);
+             const HttpHeaders &headers, const PiecePlan &pieces, const Limits &limits,
+             PartPolicy policy, QObject *parent);
     // A transfer still running ends without a report and leaves no part file.
     ~Transfer() override;
 
@@ -87,6 +90,7 @@ private:
     void answer();
     bool takeWhole(int status);
     bool takeRange();
+    bool isSameFile(const ContentRange &range) const;
     void startOver(const Failure &failure);
     void saveRecord();
     bool drain();
@@ -113,6 +117,7 @@ private:
     QUrl url;
     const QString finalName;
     const HttpHeaders headers;
+    const PiecePlan pieces;
     const QUrl origin; // where the headers may go
     const QString partName;
     const QString controlName;
@@ -132,7 +137,7 @@ private:
     qint64 written = 0;       // bytes in the part file
     PartRecord record;        // what the first answer said of the file
     bool resumable = false;   // the server takes "Range: bytes=N-"
-    bool rangeAsked = false;  // the current request asked for the rest from written
+    bool rangeAsked = false;  // the current request asked for a range from written
     bool answered = false;    // the current reply's head has arrived
     bool bodyWanted = false;  // the current reply's body is the download
     bool lengthKnown = false; // the current reply announced where its body ends

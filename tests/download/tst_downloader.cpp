@@ -1,6 +1,7 @@
 #include "ContentRange.h"
 #include "Downloader.h"
 #include "PartFile.h"
+#include "PiecePlan.h"
 #include "RetryPlan.h"
 #include "StreamCompleteness.h"
 #include "TestHttpServer.h"
@@ -205,6 +206,19 @@ private:
         server.route("/cut-ranged", cutFirst(true, true));
         server.route("/cut-once", cutFirst(false, false));
         server.route("/cut-then-whole", cutFirst(true, false));
+    }
+
+    // The Range and If-Range of each request for path from request number `from` on. The
+    // manager may repeat a request by itself after a cut: repeats count once.
+    QList<std::pair<QByteArray, QByteArray>> rangesAsked(int from, const QByteArray &path) const {
+        QList<std::pair<QByteArray, QByteArray>> asked;
+        for (qsizetype i = from; i < server.requests().size(); ++i) {
+            const TestHttpRequest &request = server.requests()[i];
+            const QByteArray range = request.header("Range");
+            if (request.path == path && (asked.isEmpty() || asked.last().first != range))
+                asked.append({range, request.header("If-Range")});
+        }
+        return asked;
     }
 
     QUrl target(const QString &where) const {
@@ -823,17 +837,11 @@ private slots:
         QCOMPARE(rec.steps.last().read, qint64(v1.size()));
         QCOMPARE(rec.steps.last().total, qint64(v1.size()));
 
-        // The manager may repeat a request by itself after a cut: repeats count once.
         QByteArrayList sent;
-        for (qsizetype i = before; i < server.requests().size(); ++i) {
-            const TestHttpRequest &request = server.requests()[i];
-            if (request.path != path)
-                continue;
-            const QByteArray range = request.header("Range");
-            if (sent.isEmpty() || sent.last() != range)
-                sent.append(range);
+        for (const auto &[range, validator] : rangesAsked(before, path)) {
+            sent.append(range);
             if (!range.isEmpty())
-                QCOMPARE(request.header("If-Range"), ifRange);
+                QCOMPARE(validator, ifRange);
         }
         QCOMPARE(sent, ranges);
         QVERIFY(*calls >= 2);
@@ -996,6 +1004,179 @@ private slots:
         QCOMPARE(entries(dir), QStringList{"clip.mp4"});
         const TestHttpRequest &resumed = server.requests()[before];
         QCOMPARE(resumed.header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+        QCOMPARE(resumed.header("If-Range"), QByteArray("\"v1\""));
+    }
+
+    void pieces_data() {
+        QTest::addColumn<QByteArray>("answer"); // how the server answers the second piece
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<TransferResult::Failure>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QByteArrayList>("ranges"); // Range of each request, in order
+        QTest::addColumn<QByteArray>("ifRange");    // If-Range of every request after the first
+
+        using F = TransferResult::Failure;
+        const Status saved = Status::Saved, failed = Status::Failed;
+        const QByteArray first = "bytes=0-69999", second = "bytes=70000-139999";
+        const QByteArrayList all{first, second, "bytes=140000-209999", "bytes=210000-279999",
+                                 "bytes=280000-299999"};
+        // The first piece again after each start-over, until the retries are spent.
+        const QByteArrayList overAgain{first, second, first, second, first, second, first, second};
+        QTest::newRow("every piece as asked")
+            << QByteArray("honest") << saved << F::None << QString() << all << QByteArray("\"v1\"");
+        QTest::newRow("no validator: joined by the total")
+            << QByteArray("no validator") << saved << F::None << QString() << all << QByteArray();
+        QTest::newRow("a piece cut short, then resumed")
+            << QByteArray("cut") << saved << F::None << QString()
+            << QByteArrayList{first, second, "bytes=100000-169999", "bytes=170000-239999",
+                              "bytes=240000-299999"}
+            << QByteArray("\"v1\"");
+        QTest::newRow("another total")
+            << QByteArray("other total") << failed << F::ChangedOnServer
+            << QString("the file changed on the server") << overAgain << QByteArray("\"v1\"");
+        QTest::newRow("a piece shorter than asked")
+            << QByteArray("shorter") << failed << F::PartialAnswer
+            << QString("the server answered another range") << overAgain << QByteArray("\"v1\"");
+        QTest::newRow("a piece running past what was asked")
+            << QByteArray("longer") << failed << F::PartialAnswer
+            << QString("the server answered another range") << overAgain << QByteArray("\"v1\"");
+        QTest::newRow("another start")
+            << QByteArray("other start") << failed << F::PartialAnswer
+            << QString("the server answered another range") << overAgain << QByteArray("\"v1\"");
+        QTest::newRow("no size in any piece") << QByteArray("no size") << failed << F::PartialAnswer
+                                              << QString("the server does not give the file's size")
+                                              << QByteArrayList{first} << QByteArray();
+        QTest::newRow("200 with the whole file to every piece")
+            << QByteArray("ignores ranges") << saved << F::None << QString()
+            << QByteArrayList{first} << QByteArray();
+        QTest::newRow("200 with the whole file to the second piece")
+            << QByteArray("200") << saved << F::None << QString() << QByteArrayList{first, second}
+            << QByteArray("\"v1\"");
+        QTest::newRow("the whole file as a 206 to the first piece")
+            << QByteArray("whole 206") << saved << F::None << QString() << QByteArrayList{first}
+            << QByteArray();
+    }
+
+    // A stream fetched in Range pieces: each piece is taken only where it continues the file
+    // as asked, and the file comes out whole, or the transfer fails with the reason.
+    void pieces() {
+        QFETCH(QByteArray, answer);
+        QFETCH(Status, status);
+        QFETCH(TransferResult::Failure, failure);
+        QFETCH(QString, reason);
+        QFETCH(QByteArrayList, ranges);
+        QFETCH(QByteArray, ifRange);
+        const QByteArray body = TestHttpServer::standardBody();
+        const QByteArray etag = answer == "no validator" ? "" : "\"v1\"";
+        static int row = 0;
+        const QByteArray path = "/pieces" + QByteArray::number(++row);
+        auto cuts = std::make_shared<int>(0);
+        server.route(path, [=](const TestHttpRequest &request) {
+            const QByteArray range = request.header("Range");
+            TestHttpResponse plain;
+            plain.body = body;
+            if (answer == "ignores ranges")
+                return plain;
+            if (answer == "no size")
+                return rangeAnswer("bytes 0-69999/*", body.left(70000), etag);
+            if (answer == "whole 206")
+                return rangeAnswer("bytes 0-299999/300000", body, etag);
+            if (range != "bytes=70000-139999")
+                return TestHttpServer::ranged(body, request, etag);
+            if (answer == "200")
+                return plain;
+            if (answer == "other total")
+                return rangeAnswer("bytes 70000-139999/400000", body.mid(70000, 70000), etag);
+            if (answer == "shorter")
+                return rangeAnswer("bytes 70000-99999/300000", body.mid(70000, 30000), etag);
+            if (answer == "longer")
+                return rangeAnswer("bytes 70000-299999/300000", body.mid(70000), etag);
+            if (answer == "other start")
+                return rangeAnswer("bytes 60000-129999/300000", body.mid(60000, 70000), etag);
+            TestHttpResponse response = TestHttpServer::ranged(body, request, etag);
+            if (answer == "cut" && (*cuts)++ == 0)
+                response.closeAfter = 30000;
+            return response;
+        });
+        const int before = int(server.requests().size());
+
+        QTemporaryDir dir;
+        Downloader down;
+        shortPauses(down);
+        const QString finalName = dir.filePath("clip.mp4");
+        Recorder rec;
+        rec.attach(down.startDownload(server.url(path), finalName, HttpHeaders(),
+                                      Transfer::PartPolicy::KeepForResume, PiecePlan(70000)));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        const TransferResult &end = rec.ends[0];
+        QCOMPARE(end.status, status);
+        QCOMPARE(end.failure, failure);
+        QCOMPARE(end.reason, reason);
+        if (status == Status::Saved) {
+            QVERIFY(contents(finalName) == body);
+            QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+            // Counted over the whole file, across the pieces; only a 200 starts it over.
+            for (qsizetype i = 0; i < rec.steps.size(); ++i) {
+                QCOMPARE(rec.steps[i].total, qint64(body.size()));
+                if (i > 0 && answer != "200")
+                    QVERIFY(rec.steps[i].read >= rec.steps[i - 1].read);
+            }
+            QCOMPARE(rec.steps.last().read, qint64(body.size()));
+        } else {
+            QCOMPARE(entries(dir), QStringList());
+        }
+
+        QByteArrayList sent;
+        for (const auto &[range, validator] : rangesAsked(before, path)) {
+            sent.append(range);
+            QCOMPARE(validator, range == ranges[0] ? QByteArray() : ifRange);
+        }
+        QCOMPARE(sent, ranges);
+    }
+
+    // A download in pieces cut on the network keeps its part file and control file; started
+    // again it goes on with the next piece from where the part ends, validated by If-Range.
+    void piecesKeptForResume() {
+        const QByteArray body = TestHttpServer::standardBody();
+        auto firstDownload = std::make_shared<bool>(true);
+        server.route("/pieces-kept", [=](const TestHttpRequest &request) {
+            TestHttpResponse response = TestHttpServer::ranged(body, request, "\"v1\"");
+            // Every try of the first download after its first piece breaks off early.
+            if (*firstDownload && request.header("Range") != "bytes=0-69999")
+                response.closeAfter = 10000;
+            return response;
+        });
+        QTemporaryDir dir;
+        const QString finalName = dir.filePath("clip.mp4");
+        const QUrl url = server.url("/pieces-kept");
+        const PiecePlan pieces(70000);
+        {
+            Downloader down;
+            shortPauses(down);
+            Recorder rec;
+            rec.attach(down.startDownload(url, finalName, HttpHeaders(),
+                                          Transfer::PartPolicy::KeepForResume, pieces));
+            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+            QCOMPARE(rec.ends[0].failure, TransferResult::Failure::CutShort);
+            QVERIFY(rec.ends[0].partKept);
+        }
+        QCOMPARE(entries(dir), (QStringList{"clip.mp4.part", "clip.mp4.part.ctl"}));
+        const qint64 kept = QFileInfo(finalName + ".part").size();
+        QVERIFY(kept > 70000 && kept < body.size());
+
+        *firstDownload = false;
+        const int before = int(server.requests().size());
+        Downloader down;
+        Recorder rec;
+        rec.attach(down.startDownload(url, finalName, HttpHeaders(),
+                                      Transfer::PartPolicy::KeepForResume, pieces));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+        QVERIFY2(rec.ends[0].status == Status::Saved, qPrintable(rec.ends[0].reason));
+        QVERIFY(contents(finalName) == body);
+        QCOMPARE(entries(dir), QStringList{"clip.mp4"});
+        const TestHttpRequest &resumed = server.requests()[before];
+        QCOMPARE(resumed.header("Range"),
+                 "bytes=" + QByteArray::number(kept) + '-' + QByteArray::number(kept + 69999));
         QCOMPARE(resumed.header("If-Range"), QByteArray("\"v1\""));
     }
 

@@ -2,6 +2,7 @@
 #include "ExtractorRun.h"
 #include "FfmpegTools.h"
 #include "FormatChoice.h"
+#include "RecordedExtractor.h"
 #include "TestHttpServer.h"
 
 #include <QtTest>
@@ -36,13 +37,8 @@ void TestExtractorResolve::initTestCase() {
     QVERIFY(server.isListening());
     const QString missing = FfmpegTools::missing();
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    extractor = QStandardPaths::findExecutable("yt-dlp");
+    extractor = RecordedExtractor::find(dir.path());
     QVERIFY2(!extractor.isEmpty(), "yt-dlp is not installed (tools/install-deps.sh installs it)");
-    // Its cache stays in the test's folder, and no proxy stands between it and loopback.
-    qputenv("XDG_CACHE_HOME", dir.filePath("cache").toLocal8Bit());
-    for (const char *name :
-         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
 }
 
 ExtractorResult TestExtractorResolve::resolve(const QString &program, const QString &link) {
@@ -87,22 +83,11 @@ void TestExtractorResolve::genericReaderFindsTheVideoOfAnotherSite() {
 // The service's information as recorded, handed to the real extractor by a wrapper that
 // CLIPWREN_EXTRACTOR names; its stream addresses point at the local server.
 void TestExtractorResolve::recordedServiceInformation() {
-    QFile recorded(QStringLiteral(CLIPWREN_RESOLVE_TEST_DATA "/service-info.json"));
-    QVERIFY(recorded.open(QIODevice::ReadOnly));
-    const QByteArray base = server.url("").toString().toUtf8();
-    QFile info(dir.filePath("service-info.json"));
-    QVERIFY(info.open(QIODevice::WriteOnly));
-    info.write(recorded.readAll().replace("@SERVER@", base));
-    info.close();
-
-    QFile wrapper(dir.filePath("extractor-with-recorded-info"));
-    QVERIFY(wrapper.open(QIODevice::WriteOnly));
-    wrapper.write("#!/bin/sh\nexec '" + extractor.toUtf8() + "' --load-info-json '" +
-                  info.fileName().toUtf8() + "' \"$@\"\n");
-    wrapper.close();
-    QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFile::ExeOwner));
-    qputenv("CLIPWREN_EXTRACTOR", wrapper.fileName().toLocal8Bit());
-    QCOMPARE(ExtractorLocator::program(), wrapper.fileName());
+    const QByteArray info = RecordedExtractor::serviceInfo(server.url("").toString().toUtf8());
+    QVERIFY(!info.isEmpty());
+    const QString wrapper = RecordedExtractor::use(extractor, dir.path(), info);
+    QVERIFY(!wrapper.isEmpty());
+    QCOMPARE(ExtractorLocator::program(), wrapper);
 
     const int requestsBefore = server.requests().size();
     const ExtractorResult result =

@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 
+#include <algorithm>
+
 TestHttpServer::TestHttpServer(QObject *parent) : HttpServer(parent) {
     listen(QHostAddress::LocalHost);
     addStandardRoutes();
@@ -25,22 +27,27 @@ QByteArray TestHttpServer::standardBody() {
 TestHttpResponse TestHttpServer::ranged(const QByteArray &body, const TestHttpRequest &request,
                                         const QByteArray &etag) {
     TestHttpResponse response;
-    response.headers = {{"Accept-Ranges", "bytes"}, {"ETag", etag}};
+    response.headers = {{"Accept-Ranges", "bytes"}};
+    if (!etag.isEmpty())
+        response.headers.append({"ETag", etag});
     const QByteArray range = request.header("Range");
     const QByteArray ifRange = request.header("If-Range");
-    bool isNumber = false;
-    const qint64 from = range.startsWith("bytes=") && range.endsWith('-')
-                            ? range.mid(6).chopped(1).toLongLong(&isNumber)
-                            : 0;
-    if (!isNumber || from >= body.size() || (!ifRange.isEmpty() && ifRange != etag)) {
+    const QByteArrayList ends =
+        range.startsWith("bytes=") ? range.mid(6).split('-') : QByteArrayList();
+    bool fromOk = false, lastOk = true;
+    const qint64 from = ends.size() == 2 ? ends[0].toLongLong(&fromOk) : 0;
+    qint64 last = body.size() - 1;
+    if (fromOk && !ends[1].isEmpty())
+        last = std::min(last, ends[1].toLongLong(&lastOk));
+    if (!fromOk || !lastOk || from > last || (!ifRange.isEmpty() && ifRange != etag)) {
         response.body = body;
         return response;
     }
     response.status = 206;
     response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                  QByteArray::number(body.size() - 1) + '/' +
+                                                  QByteArray::number(last) + '/' +
                                                   QByteArray::number(body.size())});
-    response.body = body.mid(from);
+    response.body = body.mid(from, last + 1 - from);
     return response;
 }
 

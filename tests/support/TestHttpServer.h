@@ -33,8 +33,8 @@ using TestHttpResponse = HttpResponse;
 //                40 000 bytes, at a chunk boundary, without the final empty chunk
 //   /partial     206 with "bytes 0-999/300000" and those 1000 bytes, to any request
 //   /whole206    206 with "bytes 0-299999/300000" and the whole body, to any request
-//   /ranged      standardBody() with "Accept-Ranges: bytes", honouring "Range: bytes=N-"
-//                and If-Range
+//   /ranged      standardBody() with "Accept-Ranges: bytes", honouring "Range: bytes=N-",
+//                "bytes=N-M" and If-Range
 // Answers no well-behaved server gives, written byte for byte, the connection then ended:
 //   /two-lengths         Content-Length 1000 and Content-Length 300000, then the whole body
 //   /same-lengths        Content-Length twice with the same value
@@ -62,8 +62,8 @@ public:
     HttpResponse respond(const HttpRequest &request) override;
 
     // body as a server that takes ranges answers request: 206 with the rest from N for
-    // "Range: bytes=N-" (unless an If-Range names another etag), else 200; "Accept-Ranges:
-    // bytes" and the etag in both.
+    // "Range: bytes=N-", or bytes N to M for "bytes=N-M" (unless an If-Range names another
+    // etag), else 200; "Accept-Ranges: bytes" and the etag, unless empty, in both.
     static TestHttpResponse ranged(const QByteArray &body, const TestHttpRequest &request,
                                    const QByteArray &etag = "\"standard\"");
 
