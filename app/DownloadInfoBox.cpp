@@ -174,6 +174,11 @@ void DownloadInfoBox::setstate(JobState state) {
             // A full bar beside a failure reads as a success.
             progressbar->reset();
         }
+    } else if (state == JobState::Downloading) {
+        // The stream's bar starts empty whatever the page before it showed, and a stream
+        // that sends nothing says how long it has waited.
+        progressbar->reset();
+        waitTicker.start();
     }
 
     // A long title is cut to the label, whole in the tooltip.

@@ -18,6 +18,8 @@ namespace {
 using Kind = TransferResult::Failure;
 
 const qint64 readBufferBytes = 512 * 1024;
+// Progress is told at most this often; more would only redraw the list.
+const int progressMs = 100;
 
 int statusOf(QNetworkReply *reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -79,6 +81,12 @@ Transfer::Transfer(QNetworkAccessManager &manager, const QUrl &url, const QStrin
       }) {
     pause.setSingleShot(true);
     connect(&pause, &QTimer::timeout, this, &Transfer::send);
+    progressPace.setSingleShot(true);
+    progressPace.setInterval(progressMs);
+    connect(&progressPace, &QTimer::timeout, this, [this] {
+        if (progressUntold)
+            tellProgress();
+    });
 }
 
 Transfer::~Transfer() {
@@ -171,7 +179,6 @@ void Transfer::send() {
     reply->setReadBufferSize(readBufferBytes);
     connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::answer);
     connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
-    connect(reply, &QNetworkReply::downloadProgress, this, &Transfer::onProgress);
     connect(reply, &QNetworkReply::finished, this, &Transfer::onFinished);
     watch.start(limits.timeoutMs, limits.minBytesPerTimeout);
 }
@@ -324,16 +331,19 @@ bool Transfer::drain() {
         return false;
     }
     written += data.size();
+    // Told from what is written: the manager's own progress is held back for its first
+    // tenth of a second, so a burst followed by a stall would never show.
+    if (progressPace.isActive())
+        progressUntold = true;
+    else
+        tellProgress();
     return true;
 }
 
-void Transfer::onProgress(qint64 bytesRead, qint64 totalBytes) {
-    if (!bodyWanted)
-        return;
-    // Without an announced size the reply's last word gives the size it found.
-    const qint64 total =
-        fileEnd >= 0 ? fileEnd : (totalBytes == bytesRead ? answerStart + totalBytes : -1);
-    emit progress(answerStart + bytesRead, total);
+void Transfer::tellProgress() {
+    progressUntold = false;
+    progressPace.start();
+    emit progress(written, fileEnd);
 }
 
 void Transfer::onFinished() {
@@ -369,6 +379,9 @@ void Transfer::onFinished() {
         send();
         return;
     }
+    // The end tells what the pace held back, and the size where the server gave none.
+    progressPace.stop();
+    emit progress(written, fileEnd < 0 ? written : fileEnd);
     complete();
 }
 
@@ -490,6 +503,9 @@ void Transfer::attemptFailed(const Failure &failure) {
 
 void Transfer::release() {
     watch.stop();
+    // Held-back progress belongs to the reply that ends here.
+    progressPace.stop();
+    progressUntold = false;
     QNetworkReply *old = std::exchange(reply, nullptr);
     if (!old)
         return;

@@ -18,9 +18,9 @@ class QNetworkReply;
 
 // One download: an HTTP(S) GET, or one per Range piece, streamed into the part file beside its
 // target, retried where that may help, resumed where the server shows it still has the same
-// file, and renamed to its final name only once complete. It ends with exactly one finished(). After a failure on
-// the network a resumable part file stays with its control file, and a transfer started
-// later for the same URL and target resumes it; after any other end it is gone. Created and
+// file, and renamed to its final name only once complete. It ends with exactly one finished().
+// After a failure on the network a resumable part file stays with its control file, and a transfer
+// started later for the same URL and target resumes it; after any other end it is gone. Created and
 // started by the Downloader, which owns it.
 class Transfer : public QObject {
     Q_OBJECT
@@ -94,7 +94,8 @@ private:
     void startOver(const Failure &failure);
     void saveRecord();
     bool drain();
-    void onProgress(qint64 bytesRead, qint64 totalBytes);
+    // Tells progress at once, then at most every progressMs while bytes keep coming.
+    void tellProgress();
     void onFinished();
     void redirect(const QUrl &target);
     void complete();
@@ -133,6 +134,8 @@ private:
     QNetworkReply *reply = nullptr;
     TransferWatch watch;
     QTimer pause;
+    QTimer progressPace;
+    bool progressUntold = false;
 
     qint64 written = 0;       // bytes in the part file
     PartRecord record;        // what the first answer said of the file

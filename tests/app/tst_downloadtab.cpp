@@ -140,6 +140,8 @@ private slots:
     void badOutputFolder();
     void listShowsTheNewEntry();
     void closingMidDownloadLeavesNothing();
+    void stallShowsWaiting_data();
+    void stallShowsWaiting();
     void cutJob();
     void endStates_data();
     void endStates();
@@ -776,6 +778,32 @@ void DownloadTabTest::closingMidDownloadLeavesNothing() {
     tab.reset();
     window.reset();
     QCOMPARE(leftFiles(), QStringList());
+}
+
+void DownloadTabTest::stallShowsWaiting_data() {
+    QTest::addColumn<int>("sent");
+    QTest::newRow("nothing") << 0;
+    QTest::newRow("a first burst") << 20000;
+}
+
+// A stream that goes quiet shows what it got, if anything (not the page's full bar), then
+// how long it has waited.
+void DownloadTabTest::stallShowsWaiting() {
+    QFETCH(int, sent);
+    start();
+    HttpResponse stall = source();
+    stall.stallAfter = sent;
+    offer("slow", "Slow", stall);
+    tab->request("https://www.youtube.com/watch?v=slow");
+    QTRY_COMPARE_WITH_TIMEOUT(tab->stateText(tab->newest()), QString("Downloading - Slow"), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(reasonOf(tab->newest()).startsWith("waiting for data ("), waitMs);
+    const auto *bar = tab->newest()->findChild<QProgressBar *>("progressbar");
+    if (sent == 0) {
+        QVERIFY(bar->value() < bar->maximum() / 100);
+    } else {
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), int(qint64(bar->maximum()) * sent / QFileInfo(sourceMp4).size()));
+    }
 }
 
 void DownloadTabTest::endStates_data() {
