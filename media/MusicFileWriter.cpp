@@ -24,6 +24,8 @@ struct Chunk {
 // A chunk of the music file is a run of kept samples that lay back to back in the input.
 std::vector<Chunk> chunksOf(const std::vector<Sample> &samples) {
     std::vector<Chunk> chunks;
+    // Room for one chunk a sample costs only address space; growing would copy.
+    chunks.reserve(samples.size());
     for (const Sample &sample : samples) {
         if (chunks.empty() || sample.chunkStart ||
             chunks.back().source.offset + chunks.back().source.length != sample.offset)
@@ -320,6 +322,7 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     if (offset + mediaSize > UINT32_MAX)
         return false;
     parts.media.clear();
+    parts.media.reserve(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
         out.patch32(offsetsAt + 4 * c, uint32_t(offset));
         offset += chunks[c].source.length;
