@@ -216,6 +216,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     const uint32_t played = uint32_t(table.length);
 
     BoxWriter out;
+    // The sample tables are nearly all of it: time-to-sample and sizes take at most 12 bytes
+    // a sample, sample-to-chunk and offsets 16 a chunk.
+    out.reserve(4096 + tagRoom + tags.album.size() + tags.year.size() + tags.cover.size() +
+                table.description.size() + 12 * table.samples.size() + 16 * chunks.size());
     out.open("ftyp");
     out.bytes("M4A ", 4);
     out.put32(0);
