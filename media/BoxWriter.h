@@ -18,6 +18,8 @@ public:
     void openFull(const char *type, uint32_t flags);
     void close();
 
+    // Makes room for that many bytes in all, so that a large box is not copied as it grows.
+    void reserve(size_t bytes) { bytes_.reserve(bytes); }
     size_t size() const { return bytes_.size(); }
     // Overwrites four bytes already written, at a position size() returned earlier.
     void patch32(size_t at, uint32_t value);

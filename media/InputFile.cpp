@@ -115,15 +115,13 @@ bool InputFile::openHandle(const char *path) {
     }
     handle_ = fd;
     size_ = uint64_t(status.st_size);
-#ifdef CLIPWREN_HAVE_URING
-    ring_.open();
-#endif
     return true;
 }
 
 void InputFile::readCached(PendingRead *reads, size_t count) {
 #ifdef CLIPWREN_HAVE_URING
-    if (ring_.run(int(handle_), reads, count, true))
+    // One read costs a system call either way; the ring pays off for many.
+    if (count > 1 && ring_.run(int(handle_), reads, count, true))
         return;
 #endif
 #ifdef RWF_NOWAIT
@@ -152,7 +150,8 @@ void InputFile::announce(const ByteRange &range) {
 bool InputFile::readWaiting(PendingRead *reads, size_t count) {
 #ifdef CLIPWREN_HAVE_URING
     // The ring lets the disk work on all of them at once; what it leaves is read below.
-    ring_.run(int(handle_), reads, count, false);
+    if (count > 1)
+        ring_.run(int(handle_), reads, count, false);
 #endif
     for (PendingRead *read = reads; read < reads + count; ++read) {
         while (read->done < read->length) {

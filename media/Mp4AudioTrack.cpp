@@ -279,6 +279,10 @@ ConversionResult Mp4AudioTrack::readSamples(uint64_t fileSize, std::vector<Sampl
     if (uint64_t(sampleCount) * sizes.constant() > fileSize)
         return ConversionResult::DamagedIndex;
 
+    // Sizes from a table bound the count by the index already in memory; a constant size
+    // does not.
+    if (sizes.constant() == 0)
+        samples.reserve(sampleCount);
     const uint32_t runs = readBe32(stsc.content() + 4);
     const uint32_t chunks = readBe32(stco.content() + 4);
     const uint32_t timeRuns = readBe32(stts.content() + 4);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 // Writes of a megabyte are as quick as larger ones, and a smaller buffer costs fewer page
@@ -10,15 +11,17 @@ constexpr uint64_t bufferLimit = 1 << 20;
 
 class Buffer {
 public:
+    // Not cleared: every byte is written before it is stored.
     Buffer(uint64_t total, ByteSink &output)
-        : data_(size_t(std::max<uint64_t>(1, std::min(total, bufferLimit)))), output_(output) {}
+        : size_(size_t(std::max<uint64_t>(1, std::min(total, bufferLimit)))),
+          data_(new uint8_t[size_]), output_(output) {}
 
     bool append(const std::vector<uint8_t> &bytes) {
         if (bytes.size() > room() && !flush())
             return false;
         if (bytes.size() > room())
             return output_.write(bytes.data(), bytes.size());
-        std::memcpy(data_.data() + fill_, bytes.data(), bytes.size());
+        std::memcpy(data_.get() + fill_, bytes.data(), bytes.size());
         fill_ += bytes.size();
         return true;
     }
@@ -35,7 +38,7 @@ public:
                 part = ranges[next++];
             if (part.length > 0) {
                 const size_t length = size_t(std::min<uint64_t>(part.length, room()));
-                if (!input.read(part.offset, data_.data() + fill_, length))
+                if (!input.read(part.offset, data_.get() + fill_, length))
                     return ConversionResult::InputUnreadable;
                 fill_ += length;
                 part.offset += length;
@@ -46,7 +49,7 @@ public:
             uint64_t bytes = 0;
             while (end < ranges.size() && ranges[end].length <= room() - bytes)
                 bytes += ranges[end++].length;
-            if (!input.readRanges(ranges.data() + next, end - next, data_.data() + fill_))
+            if (!input.readRanges(ranges.data() + next, end - next, data_.get() + fill_))
                 return ConversionResult::InputUnreadable;
             fill_ += size_t(bytes);
             next = end;
@@ -55,15 +58,16 @@ public:
     }
 
     bool flush() {
-        const bool ok = fill_ == 0 || output_.write(data_.data(), fill_);
+        const bool ok = fill_ == 0 || output_.write(data_.get(), fill_);
         fill_ = 0;
         return ok;
     }
 
 private:
-    size_t room() const { return data_.size() - fill_; }
+    size_t room() const { return size_ - fill_; }
 
-    std::vector<uint8_t> data_;
+    size_t size_;
+    std::unique_ptr<uint8_t[]> data_;
     size_t fill_ = 0;
     ByteSink &output_;
 };

@@ -24,6 +24,8 @@ struct Chunk {
 // A chunk of the music file is a run of kept samples that lay back to back in the input.
 std::vector<Chunk> chunksOf(const std::vector<Sample> &samples) {
     std::vector<Chunk> chunks;
+    // Room for one chunk a sample costs only address space; growing would copy.
+    chunks.reserve(samples.size());
     for (const Sample &sample : samples) {
         if (chunks.empty() || sample.chunkStart ||
             chunks.back().source.offset + chunks.back().source.length != sample.offset)
@@ -214,6 +216,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     const uint32_t played = uint32_t(table.length);
 
     BoxWriter out;
+    // The sample tables are nearly all of it: time-to-sample and sizes take at most 12 bytes
+    // a sample, sample-to-chunk and offsets 16 a chunk.
+    out.reserve(4096 + tagRoom + tags.album.size() + tags.year.size() + tags.cover.size() +
+                table.description.size() + 12 * table.samples.size() + 16 * chunks.size());
     out.open("ftyp");
     out.bytes("M4A ", 4);
     out.put32(0);
@@ -320,6 +326,7 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     if (offset + mediaSize > UINT32_MAX)
         return false;
     parts.media.clear();
+    parts.media.reserve(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
         out.patch32(offsetsAt + 4 * c, uint32_t(offset));
         offset += chunks[c].source.length;

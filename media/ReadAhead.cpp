@@ -3,39 +3,47 @@
 #include <algorithm>
 
 void ReadAhead::plan(const std::vector<ByteRange> &ranges) {
-    std::vector<ByteRange> sorted;
-    sorted.reserve(ranges.size());
-    for (const ByteRange &range : ranges)
-        if (range.length > 0)
-            sorted.push_back(range);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const ByteRange &a, const ByteRange &b) { return a.offset < b.offset; });
-
-    std::vector<ByteRange> merged;
-    for (const ByteRange &range : sorted) {
-        if (!merged.empty() &&
-            range.offset <= merged.back().offset + merged.back().length + mergeGap) {
-            ByteRange &last = merged.back();
-            last.length =
-                std::max(last.offset + last.length, range.offset + range.length) - last.offset;
-        } else {
-            merged.push_back(range);
-        }
-    }
-
     pieces_.clear();
-    for (ByteRange range : merged) {
-        while (range.length > pieceLimit) {
-            pieces_.push_back({range.offset, pieceLimit});
-            range.offset += pieceLimit;
-            range.length -= pieceLimit;
-        }
-        pieces_.push_back(range);
-    }
     current_ = 0;
     announced_ = 0;
     announcedBytes_ = 0;
     active_ = false;
+    const auto before = [](const ByteRange &a, const ByteRange &b) { return a.offset < b.offset; };
+    // The ranges of a conversion come in file order; only others need a sorted copy.
+    if (std::is_sorted(ranges.begin(), ranges.end(), before)) {
+        addSorted(ranges);
+        return;
+    }
+    std::vector<ByteRange> sorted(ranges);
+    std::sort(sorted.begin(), sorted.end(), before);
+    addSorted(sorted);
+}
+
+void ReadAhead::addSorted(const std::vector<ByteRange> &ranges) {
+    pieces_.reserve(ranges.size());
+    ByteRange merged{0, 0};
+    for (const ByteRange &range : ranges) {
+        if (range.length == 0)
+            continue;
+        if (merged.length > 0 && range.offset <= merged.offset + merged.length + mergeGap) {
+            merged.length = std::max(merged.offset + merged.length, range.offset + range.length) -
+                            merged.offset;
+            continue;
+        }
+        addCut(merged);
+        merged = range;
+    }
+    addCut(merged);
+}
+
+void ReadAhead::addCut(ByteRange range) {
+    while (range.length > pieceLimit) {
+        pieces_.push_back({range.offset, pieceLimit});
+        range.offset += pieceLimit;
+        range.length -= pieceLimit;
+    }
+    if (range.length > 0)
+        pieces_.push_back(range);
 }
 
 std::vector<ByteRange> ReadAhead::due(uint64_t offset) {

@@ -28,6 +28,10 @@ public:
     std::vector<ByteRange> due(uint64_t offset);
 
 private:
+    // Merges ranges in file order and cuts them into pieces.
+    void addSorted(const std::vector<ByteRange> &ranges);
+    void addCut(ByteRange range);
+
     std::vector<ByteRange> pieces_;
     size_t current_ = 0;          // first piece that ends after the latest read
     size_t announced_ = 0;        // pieces before this one have been announced

@@ -19,17 +19,19 @@ UringBatch::~UringBatch() {
 }
 
 bool UringBatch::open() {
-    if (ring_)
-        return true;
+    if (ring_ || unavailable_)
+        return bool(ring_);
     auto ring = std::make_unique<Ring>();
-    if (io_uring_queue_init(unsigned(depth), &ring->ring, 0) != 0)
+    if (io_uring_queue_init(unsigned(depth), &ring->ring, 0) != 0) {
+        unavailable_ = true;
         return false;
+    }
     ring_ = std::move(ring);
     return true;
 }
 
 bool UringBatch::run(int fd, PendingRead *reads, size_t count, bool cachedOnly) {
-    if (!ring_ || ring_->failed || count > depth)
+    if (count > depth || !open() || ring_->failed)
         return false;
     unsigned queued = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -16,14 +16,16 @@ public:
     UringBatch(const UringBatch &) = delete;
     UringBatch &operator=(const UringBatch &) = delete;
 
-    // Sets up the ring; false when the kernel offers none.
-    bool open();
     // Carries on up to `depth` reads from where each stands. With cachedOnly a read stops
-    // where the cache ends instead of waiting for the disk. False when the ring fails; the
-    // reads then stand where they got to.
+    // where the cache ends instead of waiting for the disk. False when the ring fails or
+    // the kernel offers none; the reads then stand where they got to.
     bool run(int fd, PendingRead *reads, size_t count, bool cachedOnly);
 
 private:
     struct Ring;
+    // Sets the ring up on first use, so that files read by single reads never pay for one.
+    bool open();
+
     std::unique_ptr<Ring> ring_;
+    bool unavailable_ = false;
 };

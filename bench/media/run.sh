@@ -8,7 +8,9 @@
 #   bench/media/run.sh            (after building; inputs are made once)
 #
 # BENCH_OUT (default bench/out), BENCH_RUNS (default 5) and CLIPWREN_CONVERT (default
-# build/bin/clipwren-convert) adjust it. Needs ffmpeg, ffprobe, python3, /usr/bin/time.
+# build/bin/clipwren-convert) adjust it; BENCH_COLD=evict evicts only the input also as
+# root (the page cache of a shared machine stays, and so do ffmpeg's libraries). Needs
+# ffmpeg, ffprobe, python3, /usr/bin/time.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,11 +39,12 @@ make_inputs() {
 
 # A cold run starts with the whole page cache dropped when the script may do that (root),
 # else with only the input evicted from it.
-if [ "$(id -u)" = 0 ] && (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
+if [ "${BENCH_COLD:-}" != evict ] && [ "$(id -u)" = 0 ] &&
+    (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
     cold_how="page cache dropped before each cold run"
     evict() { sync && echo 3 >/proc/sys/vm/drop_caches; }
 else
-    cold_how="input evicted before each cold run (not root: the page cache is not dropped)"
+    cold_how="input evicted before each cold run (the rest of the page cache is not dropped)"
     evict() {
         python3 -c 'import os, sys
 fd = os.open(sys.argv[1], os.O_RDONLY)

@@ -3,6 +3,9 @@
 #include "MusicConversion.h"
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -30,6 +33,12 @@ int printFlvInfo(const std::string &path) {
 
 // Paths are taken and printed as the bytes the system gave.
 int main(int argc, char *argv[]) {
+#ifdef __GLIBC__
+    // A conversion's large lists are freed before the copy buffer is made: kept in the heap,
+    // their pages are used again instead of being unmapped and faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     CommandLine commandLine;
     if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fprintf(stderr, "clipwren-convert: %s\n%s", commandLine.error().c_str(),
