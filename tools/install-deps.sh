@@ -6,7 +6,7 @@ PACKAGES="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools \
   ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
   gstreamer1.0-libav gstreamer1.0-plugins-base-apps vlc-bin vlc-plugin-base handbrake-cli clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core fonts-crosextra-carlito \
   file help2man desktop-file-utils appstream liburing-dev pkg-config mingw-w64 wine wine64 \
-  yt-dlp qt6-image-formats-plugins"
+  yt-dlp qt6-image-formats-plugins dbus-daemon"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -140,6 +141,7 @@ private slots:
     void badOutputFolder();
     void listShowsTheNewEntry();
     void closingMidDownloadLeavesNothing();
+    void endNotifiedWhenInactive();
     void stallShowsWaiting_data();
     void stallShowsWaiting();
     void cutJob();
@@ -804,6 +806,68 @@ void DownloadTabTest::stallShowsWaiting() {
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), int(qint64(bar->maximum()) * sent / QFileInfo(sourceMp4).size()));
     }
+}
+
+namespace {
+
+// The desktop's notification service, on a private session bus.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList seen; // "summary: body"
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int) {
+        seen << summary + ": " + body;
+        return uint(seen.size());
+    }
+};
+
+} // namespace
+
+// A job that ends while the window is not the active one is told on the desktop; one that
+// ends while the user looks at the window is not.
+void DownloadTabTest::endNotifiedWhenInactive() {
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted())
+        QSKIP("dbus-daemon is not installed");
+    QVERIFY(bus.waitForReadyRead(5000));
+    const QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    FakeNotifications service;
+    {
+        QDBusConnection desktop = QDBusConnection::connectToBus(QString(address), "desktop");
+        QVERIFY(desktop.registerService("org.freedesktop.Notifications"));
+        QVERIFY(desktop.registerObject("/org/freedesktop/Notifications", &service,
+                                       QDBusConnection::ExportAllSlots));
+    }
+
+    start();
+    offer("away", "Away", source());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    tab->request("https://www.youtube.com/watch?v=away");
+    QTRY_COMPARE_WITH_TIMEOUT(tab->stateText(tab->newest()), QString("Done - Away"), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(service.seen, QStringList{"Download finished: Away.m4a"}, waitMs);
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    offer("here", "Here", source());
+    tab->request("https://www.youtube.com/watch?v=here");
+    QTRY_COMPARE_WITH_TIMEOUT(tab->stateText(tab->newest()), QString("Done - Here"), waitMs);
+    QTest::qWait(200);
+    QCOMPARE(service.seen.size(), 1);
+
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QDBusConnection::disconnectFromBus("desktop");
+    bus.kill();
+    bus.waitForFinished();
 }
 
 void DownloadTabTest::endStates_data() {
