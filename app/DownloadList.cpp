@@ -20,6 +20,14 @@ namespace {
 const int entryHeight = 120;
 const int listWidth = 491;
 
+// A reason on its own line reads as a sentence, though the downloader's short ones ("cut
+// short") are written to follow other words.
+QString asSentence(QString reason) {
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    return reason;
+}
+
 } // namespace
 
 DownloadList::DownloadList(QScrollArea &scrollArea, DownloadJobs &jobs, QWidget *tabBefore,
@@ -79,7 +87,7 @@ void DownloadList::follow(DownloadInfoBox *box, DownloadJob &job) {
                 if (state != JobState::Done || !reason.isEmpty()) {
                     box->clearstatus();
                     if (!reason.isEmpty())
-                        box->setreason(reason);
+                        box->setreason(asSentence(reason));
                 }
                 if (Entry *entry = entryOf(box)) {
                     entry->running = false;

@@ -408,7 +408,7 @@ void DownloadTabTest::extractorJobs_data() {
         << QByteArray(R"({"title": "Opus only", "formats": [{"format_id": "251", "url": "URL/opus",
             "ext": "webm", "protocol": "https", "acodec": "opus", "vcodec": "none"}]})")
         << 0 << QStringList{"Finding video - watch", "No links found - Opus only"}
-        << QString("offered: 251 webm opus") << QStringList() << QByteArray();
+        << QString("Offered: 251 webm opus") << QStringList() << QByteArray();
     QTest::newRow("the extractor's own error")
         << false << QByteArray("ERROR: [generic] watch: Video unavailable\n") << 1
         << QStringList{"Finding video - watch", "Error downloading - watch"}
