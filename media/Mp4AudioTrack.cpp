@@ -6,18 +6,6 @@
 #include <cstring>
 
 namespace {
-// A field of a full box whose offset depends on its version: 32-bit times before it in
-// version 0, 64-bit ones in version 1.
-bool versionedField(const Mp4Box &box, uint64_t offsetV0, uint64_t offsetV1, uint32_t &value) {
-    if (!box || box.contentSize() < 4)
-        return false;
-    const uint64_t at = box.content()[0] == 1 ? offsetV1 : offsetV0;
-    if (box.contentSize() < at + 4)
-        return false;
-    value = readBe32(box.content() + at);
-    return true;
-}
-
 // An MPEG-4 descriptor: tag, a length of up to four 7-bit groups, the body.
 bool readDescriptor(const uint8_t *&p, const uint8_t *end, uint8_t &tag, const uint8_t *&bodyEnd) {
     if (end - p < 2)
@@ -92,7 +80,8 @@ std::string itemText(const Mp4Box &ilst, const char *type) {
 } // namespace
 
 ConversionResult Mp4AudioTrack::find(const Mp4Box &moov) {
-    if (!versionedField(moov.child("mvhd"), 12, 20, movieTimescale_))
+    uint32_t movieTimescale = 0;
+    if (!moov.child("mvhd").versionedField(12, 20, movieTimescale))
         return ConversionResult::DamagedIndex;
     bool encrypted = false;
     for (int n = 1;; ++n) {
@@ -106,22 +95,13 @@ ConversionResult Mp4AudioTrack::find(const Mp4Box &moov) {
         stbl_ = mdia.child("minf").child("stbl");
         if (!findEntry(stbl_.child("stsd"), encrypted))
             continue;
-        const ConversionResult result = readTrack(trak);
-        if (result == ConversionResult::Ready) {
-            fragmented_ = bool(moov.child("mvex"));
-            readDefaults(moov);
-            readTags(moov);
-        }
-        return result;
+        if (!time_.read(trak, movieTimescale))
+            return ConversionResult::DamagedIndex;
+        fragmented_ = bool(moov.child("mvex"));
+        readDefaults(moov);
+        readTags(moov);
+        return ConversionResult::Ready;
     }
-}
-
-ConversionResult Mp4AudioTrack::readTrack(const Mp4Box &trak) {
-    if (!versionedField(trak.child("tkhd"), 12, 20, trackId_) ||
-        !versionedField(trak.child("mdia").child("mdhd"), 12, 20, timescale_) || timescale_ == 0 ||
-        movieTimescale_ == 0 || !readEdits(trak))
-        return ConversionResult::DamagedIndex;
-    return ConversionResult::Ready;
 }
 
 bool Mp4AudioTrack::findEntry(const Mp4Box &stsd, bool &encrypted) {
@@ -150,26 +130,6 @@ bool Mp4AudioTrack::findEntry(const Mp4Box &stsd, bool &encrypted) {
         position += entry.size();
     }
     return false;
-}
-
-bool Mp4AudioTrack::readEdits(const Mp4Box &trak) {
-    edits_.clear();
-    const Mp4Box elst = trak.child("edts").child("elst");
-    if (!elst)
-        return true;
-    const bool wide = elst.contentSize() > 0 && elst.content()[0] == 1;
-    const uint64_t entrySize = wide ? 20 : 12;
-    if (!elst.holdsTable(4, entrySize))
-        return false;
-    const uint32_t count = readBe32(elst.content() + 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t *entry = elst.content() + 8 + entrySize * i;
-        if (wide)
-            edits_.push_back({readBe64(entry), int64_t(readBe64(entry + 8))});
-        else
-            edits_.push_back({readBe32(entry), int64_t(int32_t(readBe32(entry + 4)))});
-    }
-    return true;
 }
 
 void Mp4AudioTrack::readDefaults(const Mp4Box &moov) {

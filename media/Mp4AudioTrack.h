@@ -2,6 +2,7 @@
 
 #include "ConversionResult.h"
 #include "Mp4Box.h"
+#include "Mp4TrackTime.h"
 #include "MusicTags.h"
 #include "SampleTable.h"
 
@@ -13,12 +14,7 @@
 // sample tables describe.
 class Mp4AudioTrack {
 public:
-    struct Edit {
-        // In the movie's timescale; 0 in the last edit of a fragmented file means "all".
-        uint64_t duration;
-        // In the track's timescale; negative for an empty edit (time with no media).
-        int64_t mediaTime;
-    };
+    using Edit = Mp4TrackTime::Edit;
     // Fragment defaults of a track (trex).
     struct Defaults {
         uint32_t trackId;
@@ -37,10 +33,11 @@ public:
     ConversionResult readSamples(uint64_t fileSize, std::vector<Sample> &samples,
                                  ConversionDetail &detail) const;
 
-    uint32_t trackId() const { return trackId_; }
-    uint32_t timescale() const { return timescale_; }
-    uint32_t movieTimescale() const { return movieTimescale_; }
-    const std::vector<Edit> &edits() const { return edits_; }
+    const Mp4TrackTime &time() const { return time_; }
+    uint32_t trackId() const { return time_.trackId; }
+    uint32_t timescale() const { return time_.timescale; }
+    uint32_t movieTimescale() const { return time_.movieTimescale; }
+    const std::vector<Edit> &edits() const { return time_.edits; }
     // The defaults of any track of the file, also of those not converted.
     Defaults defaultsOf(uint32_t trackId) const;
     // Which entry of the sample description (from 1) the converted samples use.
@@ -52,18 +49,13 @@ public:
     const MusicTags &tags() const { return tags_; }
 
 private:
-    ConversionResult readTrack(const Mp4Box &trak);
-    bool readEdits(const Mp4Box &trak);
     // The first clear AAC entry of stsd; encrypted is set when an encrypted one is passed.
     bool findEntry(const Mp4Box &stsd, bool &encrypted);
     void readDefaults(const Mp4Box &moov);
     void readTags(const Mp4Box &moov);
 
-    uint32_t trackId_ = 0;
-    uint32_t timescale_ = 0;
-    uint32_t movieTimescale_ = 0;
+    Mp4TrackTime time_;
     bool fragmented_ = false;
-    std::vector<Edit> edits_;
     std::vector<Defaults> defaults_;
     uint32_t entryIndex_ = 0;
     std::vector<uint8_t> description_;

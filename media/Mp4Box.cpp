@@ -59,3 +59,13 @@ bool Mp4Box::holdsTable(uint64_t countAt, uint64_t entrySize) const {
     const uint64_t count = readBe32(content() + countAt);
     return count <= (size - countAt - 4) / (entrySize ? entrySize : 1);
 }
+
+bool Mp4Box::versionedField(uint64_t offsetV0, uint64_t offsetV1, uint32_t &value) const {
+    if (!start_ || contentSize() < 4)
+        return false;
+    const uint64_t at = content()[0] == 1 ? offsetV1 : offsetV0;
+    if (contentSize() < at + 4)
+        return false;
+    value = readBe32(content() + at);
+    return true;
+}

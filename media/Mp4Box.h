@@ -28,6 +28,9 @@ public:
     // Whether the content holds a count at countAt and that many entries of entrySize
     // bytes right after it.
     bool holdsTable(uint64_t countAt, uint64_t entrySize) const;
+    // A 32-bit field of a full box whose offset depends on its version: 32-bit times before
+    // it in version 0, 64-bit ones in version 1. False when the box does not hold it.
+    bool versionedField(uint64_t offsetV0, uint64_t offsetV1, uint32_t &value) const;
 
 private:
     Mp4Box(const uint8_t *start, uint64_t size, uint32_t headerSize)

@@ -76,8 +76,12 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
     result = track.readSamples(input.size(), samples, detail);
     if (result != ConversionResult::Ready)
         return result;
-    const ConversionResult fragments =
-        track.fragmented() ? Mp4Fragments::read(input, track, samples) : ConversionResult::Ready;
+    Mp4Timeline timeline;
+    ConversionResult fragments = ConversionResult::Ready;
+    if (track.fragmented()) {
+        timeline.readTracks(Mp4Box::at(image.data(), image.size()), track.movieTimescale());
+        fragments = Mp4Fragments::read(input, track, timeline, samples);
+    }
     if (fragments != ConversionResult::Ready && fragments != ConversionResult::PartialCutShort)
         return fragments;
     if (samples.empty()) {
@@ -86,7 +90,8 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
                                                     : ConversionResult::CutShort;
     }
     KeptSpan span;
-    result = Mp4Cut::select(track, samples, request.cutStart, request.cutEnd, request.cut, span);
+    result = Mp4Cut::select(track, timeline, samples, request.cutStart, request.cutEnd, request.cut,
+                            span);
     if (result != ConversionResult::Ready)
         return result;
     samples.erase(samples.begin() + ptrdiff_t(span.last) + 1, samples.end());
@@ -105,7 +110,7 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
                                 MusicFileWriter::Brands::Three, request.creationTime, parts))
         return ConversionResult::OutputUnwritable;
     if (fragments == ConversionResult::PartialCutShort && span.reachesEnd) {
-        detail.stoppedAtMs = span.length * 1000 / track.timescale();
+        detail.stoppedAtMs = Mp4Cut::scale(span.endsAt, 1000, track.timescale());
         return ConversionResult::PartialCutShort;
     }
     return ConversionResult::Ready;

@@ -30,9 +30,7 @@ bool Mp4Cut::mediaTime(const Mp4AudioTrack &track, uint64_t presentation, Point 
     uint64_t shownUntil = 0; // media time just after the last edit passed
     for (size_t i = 0; i < edits.size(); ++i) {
         const Mp4AudioTrack::Edit &edit = edits[i];
-        const bool open = edit.duration == 0 && i + 1 == edits.size();
-        const uint64_t length =
-            open ? forever : scale(edit.duration, track.timescale(), track.movieTimescale());
+        const uint64_t length = track.time().length(edit);
         const bool inside = presentation - position < length;
         if (edit.mediaTime < 0) {
             if (inside) {
@@ -69,23 +67,20 @@ void Mp4Cut::shownMedia(const Mp4AudioTrack &track, uint64_t &from, uint64_t &to
     from = 0;
     to = forever;
     bool found = false;
-    const std::vector<Mp4AudioTrack::Edit> &edits = track.edits();
-    for (size_t i = 0; i < edits.size(); ++i) {
-        const Mp4AudioTrack::Edit &edit = edits[i];
+    for (const Mp4AudioTrack::Edit &edit : track.edits()) {
         if (edit.mediaTime < 0)
             continue;
         if (!found)
             from = uint64_t(edit.mediaTime);
         found = true;
-        const bool open = edit.duration == 0 && i + 1 == edits.size();
-        to = open ? forever
-                  : add(uint64_t(edit.mediaTime),
-                        scale(edit.duration, track.timescale(), track.movieTimescale()));
+        to = add(uint64_t(edit.mediaTime), track.time().length(edit));
     }
 }
 
-ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sample> &samples,
-                                uint32_t cutStart, uint32_t cutEnd, bool cut, KeptSpan &span) {
+ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const Mp4Timeline &timeline,
+                                const std::vector<Sample> &samples, uint32_t cutStart,
+                                uint32_t cutEnd, bool cut, KeptSpan &span) {
+    const uint64_t zero = timeline.zero(track.timescale());
     uint64_t from = 0;
     uint64_t to = 0;
     shownMedia(track, from, to);
@@ -93,8 +88,8 @@ ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sa
         if (cutEnd <= cutStart)
             return ConversionResult::ReversedCut;
         // Cut times are hundredths of a second; both products fit in 64 bits.
-        const uint64_t startAt = uint64_t(cutStart) * track.timescale() / 100;
-        const uint64_t endAt = uint64_t(cutEnd) * track.timescale() / 100;
+        const uint64_t startAt = add(uint64_t(cutStart) * track.timescale() / 100, zero);
+        const uint64_t endAt = add(uint64_t(cutEnd) * track.timescale() / 100, zero);
         uint64_t startTime = 0;
         uint64_t endTime = 0;
         if (!mediaTime(track, startAt, Point::Start, startTime) ||
@@ -103,6 +98,10 @@ ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sa
         from = std::max(from, startTime);
         to = std::min(to, endTime);
     }
+    // Media times count from the decode time of the first stored sample.
+    const uint64_t first = timeline.firstDecodeTime(track.trackId());
+    from = from > first ? from - first : 0;
+    to = to == forever ? forever : to > first ? to - first : 0;
     uint64_t total = 0;
     for (const Sample &sample : samples)
         total += sample.duration;
@@ -130,5 +129,7 @@ ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const std::vector<Sa
     span.last = span.reachesEnd ? samples.size() - 1 : std::min(j, samples.size() - 1);
     span.skip = from - firstStart;
     span.length = to - from;
+    const uint64_t endsAt = track.time().shownFrom(first + to);
+    span.endsAt = endsAt > zero ? endsAt - zero : 0;
     return ConversionResult::Ready;
 }

@@ -45,7 +45,7 @@ private:
 } // namespace
 
 ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track,
-                                    std::vector<Sample> &samples) {
+                                    Mp4Timeline &timeline, std::vector<Sample> &samples) {
     TopLevelBoxes boxes(file);
     TopLevelBoxes::Box box;
     std::vector<uint8_t> image;
@@ -66,7 +66,8 @@ ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track
                 break;
             fragment.clear();
             bool wanted = false;
-            if (!readTrackFragment(traf, box.offset, file.size(), dataEnd, track, wanted, fragment))
+            if (!readTrackFragment(traf, box.offset, file.size(), dataEnd, track, timeline, wanted,
+                                   fragment))
                 return ConversionResult::DamagedIndex;
             for (const Sample &sample : fragment) {
                 if (sample.offset > file.size() || sample.size > file.size() - sample.offset)
@@ -80,7 +81,8 @@ ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track
 }
 
 bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, uint64_t fileSize,
-                                     uint64_t &dataEnd, const Mp4AudioTrack &track, bool &wanted,
+                                     uint64_t &dataEnd, const Mp4AudioTrack &track,
+                                     Mp4Timeline &timeline, bool &wanted,
                                      std::vector<Sample> &samples) {
     const Mp4Box tfhd = traf.child("tfhd");
     Fields header(tfhd, 0);
@@ -116,6 +118,15 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
     wanted = trackId == track.trackId() && descriptionIndex == track.entryIndex();
     if (flags & durationIsEmpty)
         return true;
+    // The decode time of the fragment's first sample, 64 bits in version 1.
+    const Mp4Box tfdt = traf.child("tfdt");
+    if (tfdt && traf.child("trun")) {
+        Fields time(tfdt, 4);
+        const bool wide = tfdt.contentSize() > 0 && tfdt.content()[0] == 1;
+        if (!time.has(wide ? 8 : 4))
+            return false;
+        timeline.noteDecodeTime(trackId, wide ? time.next64() : time.next32());
+    }
 
     uint64_t position = base;
     for (int n = 1;; ++n) {

@@ -152,6 +152,53 @@ FragmentFixture twoTrackFragments(bool explicitBase) {
     return fixture;
 }
 
+// A fragmented file whose tracks start where their first fragments' decode times (version-1
+// tfdt) say: 100 AAC frames of 300 bytes at 44100 Hz (track 2, edts placed in its trak) and,
+// unless videoTime is negative, a video track at 90000 units per second (track 1) with 25
+// frames of 3600 units, each track in a fragment of its own.
+Fixture timedFragments(qint64 videoTime, quint64 audioTime, const QByteArray &edts) {
+    Fixture fixture;
+    for (int i = 1; i <= 100; ++i)
+        fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const QByteArray emptyTables =
+        QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
+        fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
+        fullBox("stco", {0});
+    const auto trak = [&](quint32 id, quint32 handler, quint32 timescale, const QByteArray &edit) {
+        return box("trak", fullBox("tkhd", Words{0, 0, id} + Words(20, 0)) + edit +
+                               box("mdia", fullBox("mdhd", {0, 0, timescale, 0, 0}) +
+                                               fullBox("hdlr", {0, handler, 0, 0, 0}) +
+                                               box("minf", box("stbl", emptyTables))));
+    };
+    const bool video = videoTime >= 0;
+    const QByteArray moov =
+        box("moov", fullBox("mvhd", Words{0, 0, 1000, 0} + Words(21, 0)) +
+                        (video ? trak(1, 0x76696465, 90000, {}) : QByteArray()) +
+                        trak(2, 0x736f756e, 44100, edts) +
+                        box("mvex", fullBox("trex", {1, 1, 3600, 500, 0}) +
+                                        fullBox("trex", {2, 1, 1024, 300, 0})));
+    // Data offsets count from the moof (default-base-is-moof): the data follows its mdat
+    // header.
+    const auto fragment = [](quint32 id, quint64 time, quint32 count, const QByteArray &data) {
+        const QByteArray tfdt =
+            box("tfdt", be32(0x01000000) + be32(quint32(time >> 32)) + be32(quint32(time)));
+        const auto moofWith = [&](quint32 offset) {
+            return box("moof",
+                       fullBox("mfhd", {id}) +
+                           box("traf", box("tfhd", be32(0x020000) + be32(id)) + tfdt +
+                                           box("trun", be32(1) + be32(count) + be32(offset))));
+        };
+        const qsizetype moofSize = moofWith(0).size();
+        return moofWith(quint32(moofSize + 8)) + box("mdat", data);
+    };
+    fixture.file = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + moov;
+    if (video)
+        fixture.file += fragment(1, quint64(videoTime), 25, QByteArray(25 * 500, 'v'));
+    fixture.file += fragment(2, audioTime, 100, fixture.samples.join());
+    return fixture;
+}
+
 // ffmpeg arguments for an AAC file of noise; options go to the noise source.
 QStringList noise(const QString &options, const QStringList &output) {
     return QStringList{"-f", "lavfi", "-i", "anoisesrc=a=0.3:d=6:" + options, "-c:a", "aac"} +
@@ -251,6 +298,8 @@ private slots:
     void cutShortInputs();
     void sampleEntriesAndSizes_data();
     void sampleEntriesAndSizes();
+    void fragmentStarts_data();
+    void fragmentStarts();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -541,10 +590,6 @@ void TestMp4Converter::realFiles() {
         played = source.size() / 2;
     } else {
         const QString packets = FfmpegTools::checkKept(path(input), stream, output, start, stop);
-        QEXPECT_FAIL("mux.js, fragments, cut",
-                     "a first fragment's decode time (the audio shown from one frame on) is not "
-                     "read yet: cuts count from the first sample",
-                     Continue);
         QVERIFY2(packets.isEmpty(), qPrintable(packets));
     }
     // A whole conversion decodes to what the source decodes to. A cut plays from its exact
@@ -1060,6 +1105,83 @@ void TestMp4Converter::sampleEntriesAndSizes() {
     QCOMPARE(stsd.mid(20, 4), QByteArray("mp4a"));
     const qsizetype mdat = view.offset("mdat");
     QCOMPARE(out.mid(mdat + 8, 30000), fixture.samples.join());
+}
+
+void TestMp4Converter::fragmentStarts_data() {
+    QTest::addColumn<qint64>("videoTime"); // negative: no video track
+    QTest::addColumn<quint64>("audioTime");
+    QTest::addColumn<QByteArray>("edts");
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<int>("first"); // the first sample kept, from 0
+    const quint64 tenHours = 36000;
+    // Cut times count from the earliest track's start, as players show them.
+    QTest::newRow("audio a frame after the video")
+        << qint64(0) << quint64(1023) << QByteArray() << 50u << 100u << 19;
+    QTest::newRow("audio a frame after the video, cut before it")
+        << qint64(0) << quint64(1023) << QByteArray() << 0u << 50u << 0;
+    QTest::newRow("video a frame after the audio")
+        << qint64(3600) << quint64(0) << QByteArray() << 50u << 100u << 20;
+    QTest::newRow("both ten hours in")
+        << qint64(tenHours * 90000) << tenHours * 44100 << QByteArray() << 50u << 100u << 20;
+    QTest::newRow("audio only, its own start")
+        << qint64(-1) << tenHours * 44100 + 512 << QByteArray() << 50u << 100u << 20;
+    // An empty edit of 1 s (movie units of 1/1000 s), then all the media: the audio starts
+    // 1 s after the video.
+    const QByteArray delay =
+        box("edts", fullBox("elst", {2, 1000, 0xFFFFFFFF, 0x10000, 0, 0, 0x10000}));
+    QTest::newRow("audio delayed by its edit list")
+        << qint64(0) << quint64(0) << delay << 150u << 200u << 20;
+}
+
+// Which samples a cut keeps, read against ffprobe's times of the source's packets, counted
+// from the file's start time.
+void TestMp4Converter::fragmentStarts() {
+    QFETCH(qint64, videoTime);
+    QFETCH(quint64, audioTime);
+    QFETCH(QByteArray, edts);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(int, first);
+    const Fixture fixture = timedFragments(videoTime, audioTime, edts);
+    const QString source = path(QString("timed %1.mp4").arg(QTest::currentDataTag()));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fixture.file);
+    file.close();
+
+    const int streams = videoTime >= 0 ? 2 : 1;
+    const QJsonObject probe = FfmpegTools::probe(source);
+    QCOMPARE(probe["streams"].toArray().size(), streams);
+    const double fileStart = probe["format"].toObject()["start_time"].toString().toDouble();
+    const QList<Packet> packets = FfmpegTools::audioPackets(source, 0, true);
+    QCOMPARE(packets.size(), 100);
+    // ffprobe's time of each packet on the file's timeline, in samples.
+    const auto shownAt = [&](int i) {
+        return qRound64((double(packets[i].pts) / 44100 - fileStart) * 44100);
+    };
+    const qint64 from = qint64(cutStart) * 441;
+    const qint64 to = qint64(cutEnd) * 441;
+    int played = 0;
+    while (played + 1 < packets.size() && shownAt(played + 1) <= from)
+        ++played;
+    QCOMPARE(qMax(played - 1, 0), first);
+    int last = played;
+    while (last + 1 < packets.size() && shownAt(last + 1) < to)
+        ++last;
+
+    ConversionResult result = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, true, &result);
+    QCOMPARE(result, R::Written);
+    const BoxView view(out);
+    const QByteArray media = fixture.samples.mid(first, last - first + 1).join();
+    QCOMPARE(BoxView::u32(out, view.offset("mdat")), quint32(media.size() + 8));
+    QCOMPARE(out.mid(view.offset("mdat") + 8, media.size()), media);
+    // The edit list starts at the cut's sample (or where the audio starts) and lasts to the
+    // stop.
+    const qint64 playFrom = qMax(from, shownAt(0));
+    QCOMPARE(BoxView::entries(view.box("moov/trak/edts/elst")),
+             (Words{1, quint32(to - playFrom), quint32(playFrom - shownAt(first)), 0x10000}));
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)
