@@ -5,7 +5,7 @@
 
 BlockReader::BlockReader(ByteSource &source, size_t blockSize)
     : source_(source), block_(std::max<size_t>(blockSize, 1)) {
-    source_.willRead({{0, source_.size()}});
+    source_.willReadInOrder();
 }
 
 bool BlockReader::read(uint64_t offset, void *destination, size_t length) {

@@ -7,8 +7,8 @@
 
 // Serves the small reads of a walk from the front of a source to its end out of blocks,
 // so that a walk over many small records costs one read per block instead of one per
-// record. The whole rest of the source is announced as the walk goes, so a file on disk is
-// fetched ahead of it; a read far beyond the block skips the bytes in between.
+// record. The source is told that the walk reads in order, so a file on disk is fetched
+// ahead of it; a read far beyond the block skips the bytes in between.
 class BlockReader : public ByteSource {
 public:
     BlockReader(ByteSource &source, size_t blockSize);

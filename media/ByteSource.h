@@ -26,4 +26,7 @@ public:
     // Tells which ranges the next reads will cover, so that a file on disk can be fetched
     // ahead of them. Only a hint: reads return the same bytes with or without it.
     virtual void willRead(const std::vector<ByteRange> &ranges) { (void)ranges; }
+    // Tells that the next reads go from the front of the source to its end, so that a file
+    // on disk can be fetched ahead of them in large steps. Only a hint, as above.
+    virtual void willReadInOrder() {}
 };

@@ -10,10 +10,11 @@
 #include <utility>
 
 namespace {
-// The walk reads a block from each tag header on: it holds the header, an audio tag's data
-// and often the next header too. Larger blocks would copy video the walk skips anyway;
-// a file on disk is fetched ahead of the walk as a whole.
-constexpr size_t tagBlockSize = 4096;
+// The walk reads the file in blocks that hold many tags, so that its reads follow one
+// another and the system fetches ahead in large steps. Blocks of a few KB from each tag
+// header leave gaps that make reads on a cold file wait one by one, and announcing the
+// whole file piece by piece costs more than copying the video the walk skips.
+constexpr size_t tagBlockSize = 1 << 20;
 } // namespace
 
 void FlvConverter::readInfo(const char *path) {

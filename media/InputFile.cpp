@@ -75,6 +75,11 @@ void InputFile::readCached(PendingRead *, size_t) {}
 
 void InputFile::announce(const ByteRange &) {}
 
+// The cache manager notices reads in order by itself.
+void InputFile::willReadInOrder() {
+    readAhead_.plan({});
+}
+
 bool InputFile::readWaiting(PendingRead *reads, size_t count) {
     for (PendingRead *read = reads; read < reads + count; ++read) {
         while (read->done < read->length) {
@@ -145,6 +150,12 @@ void InputFile::readCached(PendingRead *reads, size_t count) {
 
 void InputFile::announce(const ByteRange &range) {
     posix_fadvise(int(handle_), off_t(range.offset), off_t(range.length), POSIX_FADV_WILLNEED);
+}
+
+void InputFile::willReadInOrder() {
+    readAhead_.plan({});
+    if (handle_ != -1)
+        posix_fadvise(int(handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 bool InputFile::readWaiting(PendingRead *reads, size_t count) {

@@ -12,7 +12,8 @@
 // An input file read by position only, so that only the bytes a conversion needs are
 // ever read. The path is 8-bit: the bytes as they are on POSIX, UTF-8 on Windows.
 // Reads first take what the cache holds; once one has to wait for the disk, the announced
-// ranges are fetched ahead of their reads. While the file is cached no hint is sent.
+// ranges are fetched ahead of their reads. While the file is cached no hint is sent. Reads
+// in order are left to the system's own read-ahead, which fetches in larger steps.
 class InputFile : public ByteSource {
 public:
     InputFile() = default;
@@ -26,6 +27,7 @@ public:
     bool read(uint64_t offset, void *destination, size_t length) override;
     bool readRanges(const ByteRange *ranges, size_t count, void *destination) override;
     void willRead(const std::vector<ByteRange> &ranges) override { readAhead_.plan(ranges); }
+    void willReadInOrder() override;
 
 private:
     static constexpr size_t batchSize = 64;

@@ -65,6 +65,7 @@ private slots:
     void blockReaderBytes_data();
     void blockReaderBytes();
     void blockReaderWalk();
+    void inputFileInOrder();
     void assemblerCopiesRanges_data();
     void assemblerCopiesRanges();
     void convertersFromColdFile_data();
@@ -287,6 +288,31 @@ void TestReadAhead::blockReaderWalk() {
     QCOMPARE(walked, data);
     // A block starts at the read that leaves the one before: 64 bytes cover six steps.
     QCOMPARE(source.reads, quint64(17));
+}
+
+void TestReadAhead::inputFileInOrder() {
+    // A walk through blocks over a cold file, announced first range by range and then as
+    // reads in order: the same bytes, and a plan made afterwards is still followed.
+    QVERIFY(evict(path("noise.bin")));
+    InputFile file;
+    QVERIFY(file.open(QFile::encodeName(path("noise.bin")).constData()));
+    file.willRead({{0, piece}, {2 * piece, piece}});
+    BlockReader blocks(file, size_t(piece / 3));
+    QByteArray walked;
+    const quint64 step = 40000;
+    for (quint64 offset = 0; offset < file.size(); offset += step) {
+        QByteArray bytes(qsizetype(std::min(step, file.size() - offset)), '\0');
+        QVERIFY(blocks.read(offset, bytes.data(), size_t(bytes.size())));
+        walked += bytes;
+    }
+    QCOMPARE(walked, data_);
+    QVERIFY(evict(path("noise.bin")));
+    const Ranges tail{{3 * piece, 100}, {3 * piece + 5000, 123}};
+    file.willRead(byteRanges(tail));
+    QByteArray together(223, '\0');
+    QVERIFY(file.readRanges(byteRanges(tail).data(), 2, together.data()));
+    QCOMPARE(together,
+             data_.mid(qsizetype(3 * piece), 100) + data_.mid(qsizetype(3 * piece + 5000), 123));
 }
 
 void TestReadAhead::assemblerCopiesRanges_data() {
