@@ -337,7 +337,8 @@ bool Transfer::drain() {
         progressUntold = true;
     else
         tellProgress();
-    return true;
+    // A listener may have cancelled the transfer on hearing of it.
+    return phase != Phase::Ended;
 }
 
 void Transfer::tellProgress() {
@@ -382,7 +383,8 @@ void Transfer::onFinished() {
     // The end tells what the pace held back, and the size where the server gave none.
     progressPace.stop();
     emit progress(written, fileEnd < 0 ? written : fileEnd);
-    complete();
+    if (phase != Phase::Ended)
+        complete();
 }
 
 Transfer::Failure Transfer::replyFailure() const {
