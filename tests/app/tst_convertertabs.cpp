@@ -58,12 +58,21 @@ private:
             dialog->reject();
             return;
         }
-        dialog->selectFile(path_);
+        // Typed as a user would: selecting it in the list works only once the list has
+        // loaded the folder, which on a busy machine may come after the answer.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        name->setText(path_);
         // What the Open button does.
         QMetaObject::invokeMethod(dialog, "accept");
     }
 
-    static constexpr int maxTries = 20;
+    // The list may take seconds to load on a busy machine; only a dialog that never takes
+    // the file is given up on.
+    static constexpr int maxTries = 500;
     int tries = 0;
     QString path_;
     QTimer poll_;
