@@ -831,8 +831,11 @@ public slots:
 // A job that ends while the window is not the active one is told on the desktop; one that
 // ends while the user looks at the window is not.
 void DownloadTabTest::endNotifiedWhenInactive() {
+    // Its socket goes into a folder of the test's own, removed with it.
+    QTemporaryDir busFolder;
     QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                              "--address=unix:dir=" + busFolder.path()});
     if (!bus.waitForStarted())
         QSKIP("dbus-daemon is not installed");
     QVERIFY(bus.waitForReadyRead(5000));
@@ -866,8 +869,8 @@ void DownloadTabTest::endNotifiedWhenInactive() {
 
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QDBusConnection::disconnectFromBus("desktop");
-    bus.kill();
-    bus.waitForFinished();
+    bus.terminate();
+    QVERIFY(bus.waitForFinished());
 }
 
 void DownloadTabTest::endStates_data() {
