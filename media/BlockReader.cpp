@@ -4,7 +4,9 @@
 #include <cstring>
 
 BlockReader::BlockReader(ByteSource &source, size_t blockSize)
-    : source_(source), block_(std::max<size_t>(blockSize, 1)) {
+    // A small file needs no more than its own size.
+    : source_(source),
+      block_(size_t(std::max<uint64_t>(std::min<uint64_t>(blockSize, source.size()), 1))) {
     source_.willReadInOrder();
 }
 
