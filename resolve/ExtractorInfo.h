@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpHeaders.h"
 #include "MusicTags.h"
+#include "download/HttpHeaders.h"
 
 #include <QByteArray>
 #include <QList>

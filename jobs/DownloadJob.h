@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundConversion;
 class Downloader;
 class Transfer;
 
@@ -45,9 +46,9 @@ public:
     DownloadJob(Downloader &downloader, const Request &request, QObject *parent);
     ~DownloadJob() override;
 
-    // False when no download slot is free; nothing has started then.
+    // False when no download slot is free; the job still waits then.
     bool start();
-    // Ends the job as cancelled, unless it has ended already.
+    // Ends the job as cancelled, unless it has ended already; a waiting job never starts.
     void cancel();
 
     JobState state() const { return state_; }
@@ -92,16 +93,18 @@ private:
     void fetchCover(const QString &video);
     void coverEnded(const QString &video, const TransferResult &result);
     void convert(const QString &video, const QString &note = QString());
+    void converted(const QString &video, const QString &note, const MusicConversion &conversion);
     void rename(const QString &name);
     void end(JobState state, const QString &reason = QString());
 
     Downloader &downloader;
     const Request request;
     const bool byExtractor;
-    JobState state_ = JobState::PageDownload;
+    JobState state_ = JobState::Waiting;
     QString name_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
+    BackgroundConversion *conversion;
     MusicTags tags;
     QUrl cover;
     // A signed link may expire before it is fetched: the extractor is asked once more.

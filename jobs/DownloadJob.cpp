@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include "BackgroundConversion.h"
 #include "ConverterMessages.h"
 #include "CoverPicture.h"
 #include "Downloader.h"
@@ -25,7 +26,8 @@ QString text(const char *source) {
 DownloadJob::DownloadJob(Downloader &downloader, const Request &request, QObject *parent)
     : QObject(parent), downloader(downloader), request(request),
       byExtractor(ExtractorLocator::resolverFor(request.link) ==
-                  ExtractorLocator::Resolver::Extractor) {}
+                  ExtractorLocator::Resolver::Extractor),
+      conversion(new BackgroundConversion(this)) {}
 
 DownloadJob::~DownloadJob() = default;
 
@@ -40,7 +42,9 @@ bool DownloadJob::start() {
 }
 
 void DownloadJob::cancel() {
-    if (extractor)
+    if (state_ == JobState::Waiting)
+        end(JobState::Cancelled);
+    else if (extractor)
         extractor->cancel();
     else if (transfer)
         transfer->cancel();
@@ -277,8 +281,15 @@ void DownloadJob::coverEnded(const QString &video, const TransferResult &result)
 void DownloadJob::convert(const QString &video, const QString &note) {
     state_ = JobState::Converting;
     emit stageBegun(JobState::Converting);
-    MusicConversion conversion;
-    conversion.run(MediaPath::converterPath(video), request.cut, tags);
+    connect(
+        conversion, &BackgroundConversion::finished, this,
+        [this, video, note](const MusicConversion &done) { converted(video, note, done); },
+        Qt::SingleShotConnection);
+    conversion->start(InputKind::Mp4, video, request.cut, tags);
+}
+
+void DownloadJob::converted(const QString &video, const QString &note,
+                            const MusicConversion &conversion) {
     if (!conversion.succeeded()) {
         // The video stays: it is all the user has of this job.
         end(JobState::ErrorConverting, ConverterMessages::outcome(conversion));
