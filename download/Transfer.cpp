@@ -98,7 +98,7 @@ void Transfer::start() {
     QString why;
     // A part file kept for this very URL is taken up again; any other is not touched.
     const auto kept = PartRecord::load(controlName);
-    if (kept && kept->url == askedUrl && PartFile::reopen(file)) {
+    if (kept && kept->isFor(askedUrl) && PartFile::reopen(file)) {
         partCreated = true;
         record = *kept;
         resumable = true;
@@ -180,7 +180,7 @@ void Transfer::send() {
     connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::answer);
     connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
     connect(reply, &QNetworkReply::finished, this, &Transfer::onFinished);
-    watch.start(limits.timeoutMs, limits.minBytesPerTimeout);
+    watch.start(limits.timeoutMs, limits.minBytesPerTimeout, limits.clock);
 }
 
 bool Transfer::restartFile() {
@@ -237,6 +237,18 @@ bool Transfer::takeWhole(int status) {
         return false;
     // Chunked framing wins over a length.
     const qint64 length = isChunked(*reply) ? -1 : announcedLength(*reply);
+    // A 200 means all of the file; a range it names says otherwise, and a length that
+    // matches that range would pass part of the file as whole.
+    if (const auto range = ContentRange::parse(reply->rawHeader("Content-Range"))) {
+        if (!range->isWhole()) {
+            fail({Kind::PartialAnswer, QStringLiteral("partial answer")});
+            return false;
+        }
+        if (length >= 0 && length != range->total) {
+            fail({Kind::Framing, QStringLiteral("the server sent conflicting lengths")});
+            return false;
+        }
+    }
     lengthKnown = length >= 0;
     expectedEnd = length;
     fileEnd = length;
