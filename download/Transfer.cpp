@@ -373,10 +373,16 @@ void Transfer::onFinished() {
         return;
     }
     if (!bodyWanted) {
-        // The manager takes an informational answer (103 Early Hints) for the final one.
+        // Qt 6.4 skips 100 Continue only: any other informational answer (103 Early Hints)
+        // ends the reply as if it were the final one, without a body, and the final answer
+        // behind it is never read. No request header invites them, and Qt cannot ask in
+        // HTTP/1.0, to which servers send none; the reason says so, and a later attempt may
+        // find a server that sends none.
         if (status < 200)
             attemptFailed({Kind::HttpStatus,
-                           QStringLiteral("only an informational answer (HTTP %1)").arg(status),
+                           QStringLiteral("the server sent an informational answer (HTTP %1) "
+                                          "first, which Qt %2 cannot read past")
+                               .arg(QString::number(status), QString::fromLatin1(qVersion())),
                            true});
         else
             fail({Kind::HttpStatus, QStringLiteral("HTTP %1").arg(status)});

@@ -909,7 +909,10 @@ private slots:
             << QByteArray("/continue") << saved << F::None << QString() << true << true;
         QTest::newRow("103 Early Hints first")
             << QByteArray("/early-hints") << failed << F::HttpStatus
-            << QString("only an informational answer (HTTP 103)") << false << false;
+            << QString("the server sent an informational answer (HTTP 103) first, which Qt %1 "
+                       "cannot read past")
+                   .arg(qVersion())
+            << false << false;
         QTest::newRow("gzip to a request for identity")
             << QByteArray("/gzip") << failed << F::Compressed
             << QString("the server compressed the download (gzip)") << false << false;
