@@ -14,6 +14,8 @@ namespace {
 
 // A segment index holds at most 65535 references of 12 bytes.
 const uint64_t largestIndex = 32 + 65535 * 12;
+// A moov larger than this is not read: what it announces stays unknown.
+const uint64_t largestMovie = 64 * 1024 * 1024;
 
 // The movie's announced duration in seconds from its mehd; -1 when it has none.
 double announcedByMovie(const Mp4Box &moov) {
@@ -92,6 +94,8 @@ Mp4Reach Mp4Reach::of(ByteSource &file) {
                 return reach;
         } else if (box.is("moov") && !moov) {
             moov = true;
+            if (box.size > largestMovie)
+                continue;
             std::vector<uint8_t> image(size_t(box.size));
             if (!file.read(box.offset, image.data(), image.size()))
                 return reach;
