@@ -236,9 +236,10 @@ bool Transfer::takeWhole(int status) {
     if (written > 0 && !restartFile())
         return false;
     // Chunked framing wins over a length.
-    const qint64 length = isChunked(*reply) ? -1 : announcedLength(*reply);
+    qint64 length = isChunked(*reply) ? -1 : announcedLength(*reply);
     // A 200 means all of the file; a range it names says otherwise, and a length that
-    // matches that range would pass part of the file as whole.
+    // matches that range would pass part of the file as whole. A whole range gives the
+    // size where the framing does not.
     if (const auto range = ContentRange::parse(reply->rawHeader("Content-Range"))) {
         if (!range->isWhole()) {
             fail({Kind::PartialAnswer, QStringLiteral("partial answer")});
@@ -248,6 +249,7 @@ bool Transfer::takeWhole(int status) {
             fail({Kind::Framing, QStringLiteral("the server sent conflicting lengths")});
             return false;
         }
+        length = range->total;
     }
     lengthKnown = length >= 0;
     expectedEnd = length;

@@ -905,6 +905,9 @@ private slots:
             << QString("partial answer") << false << false;
         QTest::newRow("200 naming all of the file in Content-Range")
             << QByteArray("/whole-range-in-200") << saved << F::None << QString() << true << true;
+        QTest::newRow("200 naming all of the file, without a length, cut")
+            << QByteArray("/whole-range-in-200-cut") << failed << F::CutShort
+            << QString("cut short") << false << false;
         QTest::newRow("100 Continue first")
             << QByteArray("/continue") << saved << F::None << QString() << true << true;
         QTest::newRow("103 Early Hints first")
