@@ -43,6 +43,18 @@ void Downloader::setTransferTimeout(int ms) {
     limits.timeoutMs = ms;
 }
 
+void Downloader::setTransferClock(TransferClock *clock) {
+    limits.clock = clock;
+}
+
 void Downloader::setRetryPauses(int firstMs, int longestMs) {
     limits.retryPlan = RetryPlan(firstMs, longestMs);
+}
+
+std::unique_ptr<CoverFetch> Downloader::fetchPicture(const QUrl &url) {
+    return std::make_unique<CoverFetch>(pictures, url, pictureTimeLimitMs);
+}
+
+void Downloader::setPictureTimeLimit(int ms) {
+    pictureTimeLimitMs = ms;
 }

@@ -9,6 +9,7 @@
 #include "InfoPageParser.h"
 #include "MediaPath.h"
 #include "PartFile.h"
+#include "ServerText.h"
 #include "StreamCheck.h"
 #include "StreamCompleteness.h"
 
@@ -46,6 +47,8 @@ void DownloadJob::cancel() {
         end(JobState::Cancelled);
     else if (extractor)
         extractor->cancel();
+    else if (coverFetch)
+        coverFetch->cancel();
     else if (transfer)
         transfer->cancel();
 }
@@ -83,8 +86,14 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         end(JobState::NoLinksFound, chosen.reason);
         return;
     }
-    fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(),
-                 CoverPicture::choose(result.info.thumbnails)});
+    fetchStream({chosen.url,
+                 chosen.headers,
+                 chosen.chunkSize,
+                 title,
+                 result.info.tags(),
+                 CoverPicture::choose(result.info.thumbnails),
+                 chosen.droppedHeaders,
+                 {chosen.fileSize, result.info.duration}});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
@@ -169,8 +178,14 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream(
-        {QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), 0, page.title, MusicTags(), QUrl()});
+    fetchStream({QUrl::fromEncoded(link.toUtf8()),
+                 HttpHeaders(),
+                 0,
+                 page.title,
+                 MusicTags(),
+                 QUrl(),
+                 {},
+                 {}});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {
@@ -181,6 +196,15 @@ void DownloadJob::fetchStream(const Stream &stream) {
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     tags = stream.tags;
     cover = stream.cover;
+    expected = stream.expected;
+    if (!stream.droppedHeaders.isEmpty()) {
+        QStringList names;
+        for (const QByteArray &name : stream.droppedHeaders)
+            names.append(ServerText::shown(name));
+        requestNote = text(QT_TRANSLATE_NOOP("Tolvik", "Headers with control characters were "
+                                                       "not sent: %1"))
+                          .arg(names.join(QLatin1String(", ")));
+    }
     if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
                   stream.headers, PiecePlan(stream.pieceBytes))) {
         // The page's slot was freed before this end was told, so only another job can have
@@ -205,8 +229,9 @@ void DownloadJob::streamSaved(const TransferResult &result) {
                 : text(QT_TRANSLATE_NOOP("Tolvik", "The download is not an MP4 or FLV video")));
         return;
     }
-    // Without an announced length a cut connection looks like the end; the file tells.
-    if (!result.lengthKnown && !StreamCompleteness::isWhole(video)) {
+    // Without an announced length a cut connection looks like the end; the file, and what
+    // the extractor said of it, tell.
+    if (!result.lengthKnown && !StreamCompleteness::isWhole(video, expected)) {
         QFile::remove(video);
         end(JobState::ErrorDownloading,
             text(QT_TRANSLATE_NOOP("Tolvik", "The download was cut short")));
@@ -223,37 +248,38 @@ void DownloadJob::streamSaved(const TransferResult &result) {
 }
 
 void DownloadJob::fetchCover(const QString &video) {
-    transfer = downloader.startDownload(cover, video + QLatin1String(".cover"), HttpHeaders(),
-                                        Transfer::PartPolicy::Discard);
-    if (!transfer) {
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: no "
-                                                        "download slot was free")));
-        return;
-    }
-    connect(transfer, &Transfer::finished, this,
-            [this, video](const TransferResult &result) { coverEnded(video, result); });
+    coverFetch = downloader.fetchPicture(cover);
+    connect(coverFetch.get(), &CoverFetch::finished, this,
+            [this, video](const CoverFetch::Result &result) { coverEnded(video, result); });
+    coverFetch->start();
 }
 
-void DownloadJob::coverEnded(const QString &video, const TransferResult &result) {
-    transfer = nullptr;
-    if (result.status == TransferResult::Status::Cancelled) {
+void DownloadJob::coverEnded(const QString &video, const CoverFetch::Result &result) {
+    // Deleted later: this runs inside the fetch's own signal.
+    coverFetch.release()->deleteLater();
+    const auto noCover = [this, video](const char *why) {
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: %1"))
+                           .arg(text(why)));
+    };
+    switch (result.outcome) {
+    case CoverFetch::Outcome::Cancelled:
         // The stream stays: it is all the user has of this job.
         end(JobState::Cancelled);
         return;
-    }
-    if (result.status != TransferResult::Status::Saved) {
+    case CoverFetch::Outcome::TooLarge:
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is larger than 16 MB"));
+        return;
+    case CoverFetch::Outcome::TimedOut:
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture took too long to arrive"));
+        return;
+    case CoverFetch::Outcome::Failed:
         convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: %1"))
                            .arg(result.reason));
         return;
+    case CoverFetch::Outcome::Fetched:
+        break;
     }
-    // Real covers are well under this; anything larger is no cover.
-    const qint64 maxCoverBytes = 16 * 1024 * 1024;
-    QFile picture(result.path);
-    QByteArray bytes;
-    if (picture.size() <= maxCoverBytes && picture.open(QIODevice::ReadOnly))
-        bytes = picture.readAll();
-    picture.remove();
-    CoverPicture made = CoverPicture::fromBytes(bytes);
+    CoverPicture made = CoverPicture::fromBytes(result.bytes);
     using Outcome = CoverPicture::Outcome;
     switch (made.outcome) {
     case Outcome::Usable:
@@ -262,18 +288,14 @@ void DownloadJob::coverEnded(const QString &video, const TransferResult &result)
         convert(video);
         return;
     case Outcome::NotAPicture:
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
-                                                        "picture is not JPEG, PNG or WebP")));
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is not JPEG, PNG or WebP"));
         return;
     case Outcome::NoWebpSupport:
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik",
-                                              "The music file has no cover art: the picture is "
-                                              "WebP, and Qt's WebP image plugin is not installed "
-                                              "(qt6-image-formats-plugins)")));
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is WebP, and Qt's WebP image plugin is "
+                                            "not installed (qt6-image-formats-plugins)"));
         return;
     case Outcome::Unreadable:
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
-                                                        "WebP picture cannot be read")));
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the WebP picture cannot be read"));
         return;
     }
 }
@@ -308,5 +330,10 @@ void DownloadJob::rename(const QString &name) {
 
 void DownloadJob::end(JobState state, const QString &reason) {
     state_ = state;
-    emit ended(state, reason);
+    QStringList told{reason};
+    // Left-out headers may be why a server refused; a cancelled job needs no reason.
+    if (state != JobState::Cancelled)
+        told.append(requestNote);
+    told.removeAll(QString());
+    emit ended(state, told.join(QLatin1String("; ")));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CoverFetch.h"
 #include "ExtractorRun.h"
 #include "FormatChoice.h"
 #include "JobState.h"
 #include "MusicConversion.h"
 #include "MusicTags.h"
 #include "PiecePlan.h"
+#include "StreamCompleteness.h"
 #include "TransferResult.h"
 
 #include <QObject>
@@ -77,6 +79,10 @@ private:
         QString title;     // cleaned for a file name; may be empty
         MusicTags tags;
         QUrl cover; // a picture for the music file; empty for none
+        // Headers the resolver was given but does not send.
+        QList<QByteArray> droppedHeaders;
+        // What the resolver said of the stream's size and duration.
+        StreamCompleteness::Expected expected;
     };
 
     void findVideo();
@@ -91,7 +97,7 @@ private:
     // Fetches the cover picture into tags, then converts; a cover that fails never fails
     // the job, it is only told.
     void fetchCover(const QString &video);
-    void coverEnded(const QString &video, const TransferResult &result);
+    void coverEnded(const QString &video, const CoverFetch::Result &result);
     void convert(const QString &video, const QString &note = QString());
     void converted(const QString &video, const QString &note, const MusicConversion &conversion);
     void rename(const QString &name);
@@ -104,9 +110,13 @@ private:
     QString name_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
+    std::unique_ptr<CoverFetch> coverFetch;
     BackgroundConversion *conversion;
     MusicTags tags;
     QUrl cover;
+    StreamCompleteness::Expected expected;
+    // Told with the job's end: what the request left out.
+    QString requestNote;
     // A signed link may expire before it is fetched: the extractor is asked once more.
     bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.
