@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "ConversionTexts.h"
 #include "MusicConversion.h"
+#include "OutputFile.h"
 
 #include <cstdio>
 #ifdef __GLIBC__
@@ -59,6 +60,8 @@ int main(int argc, char *argv[]) {
         break;
     }
 
+    // Ctrl-C leaves no half-written music file behind.
+    OutputFile::removeTemporaryFilesOnInterrupt();
     const ConversionTexts texts;
     int status = 0;
     std::optional<MusicCut> cut;
