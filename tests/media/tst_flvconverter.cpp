@@ -1,9 +1,11 @@
 #include "BoxView.h"
+#include "ConversionTexts.h"
 #include "CountingSource.h"
 #include "FfmpegTools.h"
 #include "FlvConverter.h"
 #include "MemorySink.h"
 #include "MemorySource.h"
+#include "MusicConversion.h"
 
 #include <QtTest>
 
@@ -74,6 +76,8 @@ private slots:
     void nextFreeName();
     void brokenInputs_data();
     void brokenInputs();
+    void joinedRecordings_data();
+    void joinedRecordings();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -514,6 +518,52 @@ void TestFlvConverter::brokenInputs() {
     const QList<Packet> kept = FfmpegTools::audioPackets(file.fileName());
     QVERIFY(!kept.isEmpty() && kept.size() < packets.size());
     QCOMPARE(kept, packets.mid(0, kept.size()));
+}
+
+// Two recordings joined into one FLV file, the second's timestamps starting again at 0:
+// the first one is converted, and the message says how far it plays.
+void TestFlvConverter::joinedRecordings_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("another rate and layout") << "aac.flv"
+                                             << "aac48mono.flv" << R::PartialFormatChange;
+    QTest::newRow("the same format") << "aac.flv"
+                                     << "aac.flv" << R::Written;
+}
+
+void TestFlvConverter::joinedRecordings() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(ConversionResult, result);
+    QTemporaryDir dir;
+    const QString joined = dir.filePath("joined.flv");
+    QFile file(joined);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // The second file's tags after the first's, without its header.
+    file.write(readAll(path(first)) + readAll(path(second)).mid(13));
+    file.close();
+
+    MusicConversion conversion(InputKind::Flv);
+    conversion.run(joined.toStdString(), std::nullopt);
+    QCOMPARE(conversion.result(), result);
+    const QString output = QString::fromStdString(conversion.outputPath());
+    QCOMPARE(output, dir.filePath("joined.m4a"));
+    const QList<Packet> firstPackets = FfmpegTools::audioPackets(path(first));
+    const QList<Packet> written = FfmpegTools::audioPackets(output);
+    if (result == R::Written) {
+        QCOMPARE(written, firstPackets + FfmpegTools::audioPackets(path(second)));
+        return;
+    }
+    QCOMPARE(written, firstPackets);
+    QCOMPARE(FfmpegTools::decoded(output), FfmpegTools::decoded(path(first)));
+    const qint64 playedMs = firstPackets.size() * 1024 * 1000 / 44100;
+    QCOMPARE(qint64(conversion.detail().stoppedAtMs), playedMs);
+    QCOMPARE(QString::fromStdString(ConversionTexts().result(conversion.result(), InputKind::Flv,
+                                                             conversion.detail())),
+             QString("Partial conversion: the audio format changes after %1 s of audio, only the "
+                     "part before it was converted !")
+                 .arg(playedMs / 1000.0, 0, 'f', 3));
 }
 
 QTEST_GUILESS_MAIN(TestFlvConverter)
