@@ -117,6 +117,7 @@ void TestFlvConverter::initTestCase() {
         "filesink location=" +
         path("gst.flv"));
     QVERIFY2(gstreamer.isEmpty(), qPrintable(gstreamer));
+    QVERIFY(QDir(dir_.path()).mkdir("folder.flv"));
     QByteArray noAudioFlag = readAll(path("audio_only.flv"));
     noAudioFlag[4] = 0;
     for (const auto &[name, bytes] :
@@ -150,6 +151,7 @@ void TestFlvConverter::readInfo_data() {
     QTest::newRow("audio flag cleared")
         << "no_audio_flag.flv" << R::Written << F::Aac << 1u << 16 << 44100u;
     QTest::newRow("missing file") << "absent.flv" << R::InputUnreadable << F::None << 2u << 0 << 0u;
+    QTest::newRow("folder") << "folder.flv" << R::InputIsFolder << F::None << 2u << 0 << 0u;
 }
 
 void TestFlvConverter::readInfo() {
@@ -246,6 +248,7 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
     QTest::addColumn<ConversionResult>("result");
     QTest::newRow("MP3 audio") << "mp3.flv" << 0u << 0u << false << R::NoAac;
     QTest::newRow("missing input") << "absent.flv" << 0u << 0u << false << R::InputUnreadable;
+    QTest::newRow("folder as input") << "folder.flv" << 0u << 0u << false << R::InputIsFolder;
     QTest::newRow("stop before start") << "aac.flv" << 200u << 100u << true << R::ReversedCut;
     QTest::newRow("cut after the end") << "aac.flv" << 1000u << 2000u << true << R::EmptyCut;
     QTest::newRow("cut of a file without audio")

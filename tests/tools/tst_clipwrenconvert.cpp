@@ -40,6 +40,8 @@ private:
     Run convert(const QString &workDir, const QStringList &arguments);
     bool tool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
     Probe probe(const QString &path);
+    // The audio ffmpeg decodes, edit list applied, as 16-bit samples.
+    QByteArray decoded(const QString &path);
     QString source(const QString &name) const { return sources.filePath(name); }
     QString copied(const QTemporaryDir &dir, const QString &sourceName, const QString &name);
 
@@ -111,6 +113,12 @@ TestClipwrenConvert::Probe TestClipwrenConvert::probe(const QString &path) {
         }
     }
     return result;
+}
+
+QByteArray TestClipwrenConvert::decoded(const QString &path) {
+    QByteArray samples;
+    tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"}, &samples);
+    return samples;
 }
 
 QString TestClipwrenConvert::copied(const QTemporaryDir &dir, const QString &sourceName,
@@ -254,6 +262,8 @@ void TestClipwrenConvert::converts() {
 
     if (cut.isEmpty()) {
         QCOMPARE(out.packets, in.packets);
+        const QByteArray samples = decoded(dir.filePath(outputName));
+        QVERIFY(!samples.isEmpty() && samples == decoded(source(sourceName)));
         return;
     }
     // The kept packets are one run of the source's, from about 1.5 s to about 3.25 s
@@ -318,13 +328,8 @@ void TestClipwrenConvert::sameStemAtOnce() {
     QCOMPARE(probe(fromFlv).packets, probe(source("surround.flv")).packets);
     QCOMPARE(probe(fromMp4).streams, QStringList{"audio/aac/44100"});
     QCOMPARE(probe(fromMp4).packets, probe(source("av.mp4")).packets);
-    QByteArray samples;
-    QVERIFY(tool("ffmpeg", {"-v", "error", "-i", fromFlv, "-f", "s16le", "-"}, &samples));
-    QByteArray sourceSamples;
-    QVERIFY(tool("ffmpeg", {"-v", "error", "-i", source("surround.flv"), "-f", "s16le", "-"},
-                 &sourceSamples));
-    QCOMPARE(samples.size(), sourceSamples.size());
-    QVERIFY(samples == sourceSamples);
+    QVERIFY(!decoded(fromFlv).isEmpty() && decoded(fromFlv) == decoded(source("surround.flv")));
+    QVERIFY(!decoded(fromMp4).isEmpty() && decoded(fromMp4) == decoded(source("av.mp4")));
     QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files), QStringList());
 }
 
