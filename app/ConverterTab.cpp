@@ -91,10 +91,12 @@ void ConverterTab::open(const QString &path) {
         return;
     // A file that cannot be read is never ready to convert.
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
-        widgets_.message->setText(
-            kind_ == InputKind::Flv
-                ? ConverterMessages::flvInfoFailure(ConversionResult::InputUnreadable)
-                : ConverterMessages::result(ConversionResult::InputUnreadable, kind_));
+        const ConversionResult refusal = QFileInfo(path).isDir()
+                                             ? ConversionResult::InputIsFolder
+                                             : ConversionResult::InputUnreadable;
+        widgets_.message->setText(kind_ == InputKind::Flv
+                                      ? ConverterMessages::flvInfoFailure(refusal)
+                                      : ConverterMessages::result(refusal, kind_));
         return;
     }
     inputFile_ = path;

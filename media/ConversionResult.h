@@ -31,6 +31,8 @@ enum class ConversionResult : uint32_t {
     Encrypted = 13,
     // A step found what the next one needs; nothing is written yet.
     Ready = 14,
+    // The input names a folder.
+    InputIsFolder = 15,
 };
 
 // Whether a result leaves a music file behind.
@@ -41,7 +43,7 @@ inline bool writesMusicFile(ConversionResult result) {
 
 // What a partial or cut-short result found, for its message.
 struct ConversionDetail {
-    // Partial results: milliseconds of audio written, or where the format changes.
+    // Partial results: where the audio written ends, in milliseconds.
     uint64_t stoppedAtMs = 0;
     // CutShort: the bytes the file holds and the bytes its boxes announce.
     uint64_t bytesPresent = 0;

@@ -44,6 +44,8 @@ std::string ConversionTexts::result(ConversionResult result, InputKind kind,
     case ConversionResult::InputUnreadable:
         return flv ? translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read input FLV file !"))
                    : translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read input MP4 file !"));
+    case ConversionResult::InputIsFolder:
+        return translate_(QT_TRANSLATE_NOOP("Tolvik", "This is a folder, not a file !"));
     case ConversionResult::NoAac:
         return flv ? translate_(QT_TRANSLATE_NOOP("Tolvik", "Music format in FLV is not AAC !"))
                    : translate_(QT_TRANSLATE_NOOP("Tolvik", "No AAC audio in this MP4 file !"));
@@ -72,8 +74,8 @@ std::string ConversionTexts::result(ConversionResult result, InputKind kind,
             seconds(detail.stoppedAtMs));
     case ConversionResult::PartialFormatChange:
         return filled(translate_(QT_TRANSLATE_NOOP(
-                          "Tolvik", "Partial conversion: the audio format changes at %1 s, "
-                                    "only the part before it was converted !")),
+                          "Tolvik", "Partial conversion: the audio format changes after %1 s "
+                                    "of audio, only the part before it was converted !")),
                       seconds(detail.stoppedAtMs));
     case ConversionResult::NoFlvAudio:
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "No audio in this FLV file !"));
@@ -90,6 +92,8 @@ std::string ConversionTexts::flvInfoFailure(ConversionResult result) const {
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "Not a valid FLV file !"));
     if (result == ConversionResult::InputUnreadable)
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read FLV file !"));
+    if (result == ConversionResult::InputIsFolder)
+        return this->result(result, InputKind::Flv);
     return std::string();
 }
 

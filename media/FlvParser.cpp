@@ -282,7 +282,6 @@ FlvParser::Status FlvParser::collect(ByteSource &file, uint64_t cutStart, uint64
                 // those the cut needs end the walk.
                 if (stream.timestamps.back() >= cutStart || !cut) {
                     stream.formatChanges = true;
-                    stream.formatChangeAt = tag.timestamp;
                     return Status::AacTaken;
                 }
                 stream.frames.clear();

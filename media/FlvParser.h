@@ -52,9 +52,8 @@ struct FlvStream {
     MusicTags tags;
     // The file ends inside its last tag.
     bool cutShort = false;
-    // The configuration changes after the frames, at that time (milliseconds).
+    // The configuration changes after the frames.
     bool formatChanges = false;
-    uint64_t formatChangeAt = 0;
 };
 
 // Walks the tags of an FLV file, reading only tag headers and the first bytes of audio

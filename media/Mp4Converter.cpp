@@ -73,9 +73,10 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
         return result;
     SampleTable table;
     std::vector<Sample> &samples = table.samples;
-    result = track.readSamples(input.size(), samples, detail);
-    if (result != ConversionResult::Ready)
-        return result;
+    // A file cut short, like fragments cut short, gives the audio that is whole.
+    const ConversionResult stored = track.readSamples(input.size(), samples, detail);
+    if (stored != ConversionResult::Ready && stored != ConversionResult::PartialCutShort)
+        return stored;
     Mp4Timeline timeline;
     ConversionResult fragments = ConversionResult::Ready;
     if (track.fragmented()) {
@@ -109,7 +110,9 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
                                 MusicTags::choose(request.given, track.tags(), request.fromName),
                                 MusicFileWriter::Brands::Three, request.creationTime, parts))
         return ConversionResult::OutputUnwritable;
-    if (fragments == ConversionResult::PartialCutShort && span.reachesEnd) {
+    const bool cutShort = stored == ConversionResult::PartialCutShort ||
+                          fragments == ConversionResult::PartialCutShort;
+    if (cutShort && span.reachesEnd) {
         detail.stoppedAtMs = Mp4Cut::scale(span.endsAt, 1000, track.timescale());
         return ConversionResult::PartialCutShort;
     }

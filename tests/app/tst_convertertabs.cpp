@@ -397,6 +397,10 @@ void ConverterTabsTest::mp4CancelledDialog() {
     window->openConverterFile(QDir::current().filePath("missing.mp4"));
     QCOMPARE(message(mp4Tab), QStringLiteral("Unable to read input MP4 file !"));
     QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
+    QVERIFY(QDir::current().mkpath("clips.mp4"));
+    window->openConverterFile(QDir::current().filePath("clips.mp4"));
+    QCOMPARE(message(mp4Tab), QStringLiteral("This is a folder, not a file !"));
+    QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
 
     // Escape after a file was chosen keeps that file.
     const QString input = place("long.mp4", "kept.mp4");

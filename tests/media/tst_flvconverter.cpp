@@ -1,9 +1,11 @@
 #include "BoxView.h"
+#include "ConversionTexts.h"
 #include "CountingSource.h"
 #include "FfmpegTools.h"
 #include "FlvConverter.h"
 #include "MemorySink.h"
 #include "MemorySource.h"
+#include "MusicConversion.h"
 
 #include <QtTest>
 
@@ -74,6 +76,8 @@ private slots:
     void nextFreeName();
     void brokenInputs_data();
     void brokenInputs();
+    void joinedRecordings_data();
+    void joinedRecordings();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -113,6 +117,7 @@ void TestFlvConverter::initTestCase() {
         "filesink location=" +
         path("gst.flv"));
     QVERIFY2(gstreamer.isEmpty(), qPrintable(gstreamer));
+    QVERIFY(QDir(dir_.path()).mkdir("folder.flv"));
     QByteArray noAudioFlag = readAll(path("audio_only.flv"));
     noAudioFlag[4] = 0;
     for (const auto &[name, bytes] :
@@ -146,6 +151,7 @@ void TestFlvConverter::readInfo_data() {
     QTest::newRow("audio flag cleared")
         << "no_audio_flag.flv" << R::Written << F::Aac << 1u << 16 << 44100u;
     QTest::newRow("missing file") << "absent.flv" << R::InputUnreadable << F::None << 2u << 0 << 0u;
+    QTest::newRow("folder") << "folder.flv" << R::InputIsFolder << F::None << 2u << 0 << 0u;
 }
 
 void TestFlvConverter::readInfo() {
@@ -242,6 +248,7 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
     QTest::addColumn<ConversionResult>("result");
     QTest::newRow("MP3 audio") << "mp3.flv" << 0u << 0u << false << R::NoAac;
     QTest::newRow("missing input") << "absent.flv" << 0u << 0u << false << R::InputUnreadable;
+    QTest::newRow("folder as input") << "folder.flv" << 0u << 0u << false << R::InputIsFolder;
     QTest::newRow("stop before start") << "aac.flv" << 200u << 100u << true << R::ReversedCut;
     QTest::newRow("cut after the end") << "aac.flv" << 1000u << 2000u << true << R::EmptyCut;
     QTest::newRow("cut of a file without audio")
@@ -514,6 +521,52 @@ void TestFlvConverter::brokenInputs() {
     const QList<Packet> kept = FfmpegTools::audioPackets(file.fileName());
     QVERIFY(!kept.isEmpty() && kept.size() < packets.size());
     QCOMPARE(kept, packets.mid(0, kept.size()));
+}
+
+// Two recordings joined into one FLV file, the second's timestamps starting again at 0:
+// the first one is converted, and the message says how far it plays.
+void TestFlvConverter::joinedRecordings_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("another rate and layout") << "aac.flv"
+                                             << "aac48mono.flv" << R::PartialFormatChange;
+    QTest::newRow("the same format") << "aac.flv"
+                                     << "aac.flv" << R::Written;
+}
+
+void TestFlvConverter::joinedRecordings() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(ConversionResult, result);
+    QTemporaryDir dir;
+    const QString joined = dir.filePath("joined.flv");
+    QFile file(joined);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // The second file's tags after the first's, without its header.
+    file.write(readAll(path(first)) + readAll(path(second)).mid(13));
+    file.close();
+
+    MusicConversion conversion(InputKind::Flv);
+    conversion.run(joined.toStdString(), std::nullopt);
+    QCOMPARE(conversion.result(), result);
+    const QString output = QString::fromStdString(conversion.outputPath());
+    QCOMPARE(output, dir.filePath("joined.m4a"));
+    const QList<Packet> firstPackets = FfmpegTools::audioPackets(path(first));
+    const QList<Packet> written = FfmpegTools::audioPackets(output);
+    if (result == R::Written) {
+        QCOMPARE(written, firstPackets + FfmpegTools::audioPackets(path(second)));
+        return;
+    }
+    QCOMPARE(written, firstPackets);
+    QCOMPARE(FfmpegTools::decoded(output), FfmpegTools::decoded(path(first)));
+    const qint64 playedMs = firstPackets.size() * 1024 * 1000 / 44100;
+    QCOMPARE(qint64(conversion.detail().stoppedAtMs), playedMs);
+    QCOMPARE(QString::fromStdString(ConversionTexts().result(conversion.result(), InputKind::Flv,
+                                                             conversion.detail())),
+             QString("Partial conversion: the audio format changes after %1 s of audio, only the "
+                     "part before it was converted !")
+                 .arg(playedMs / 1000.0, 0, 'f', 3));
 }
 
 QTEST_GUILESS_MAIN(TestFlvConverter)

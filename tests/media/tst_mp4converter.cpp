@@ -295,6 +295,7 @@ private slots:
     void sampleWithoutDuration();
     void sampleExactCut();
     void albumYearAndCover();
+    void cutShortInputs_data();
     void cutShortInputs();
     void sampleEntriesAndSizes_data();
     void sampleEntriesAndSizes();
@@ -737,7 +738,7 @@ void TestMp4Converter::openFailures() {
     Mp4Converter folderInput;
     folderInput.convert(QFile::encodeName(dir_.path()).constData(),
                         QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, {});
-    QCOMPARE(folderInput.result(), R::InputUnreadable);
+    QCOMPARE(folderInput.result(), R::InputIsFolder);
 
     Mp4Converter noFolder;
     noFolder.convert(QFile::encodeName(path("audio.mp4")).constData(),
@@ -983,40 +984,84 @@ void TestMp4Converter::sampleExactCut() {
              qPrintable(QString::number(gstreamer)));
 }
 
-// A file cut short is refused with how much of it is there, or, in fragments, its whole
-// fragments are written under a result that says partial.
+// A file cut short (a download that stopped) gives its whole samples, under a result that
+// says partial, whether its index comes first or in fragments; with no whole sample it is
+// refused with how much of it is there.
+void TestMp4Converter::cutShortInputs_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("keep"); // how much of the input is kept
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("fragments, inside the last one")
+        << "fragments.mp4"
+        << "last fragment" << 0u << 0u << R::PartialCutShort;
+    QTest::newRow("index first, half") << "faststart.mp4"
+                                       << "half" << 0u << 0u << R::PartialCutShort;
+    QTest::newRow("index first, half, cut reaching past it")
+        << "faststart.mp4"
+        << "half" << 50u << 400u << R::PartialCutShort;
+    QTest::newRow("index first, half, cut within it") << "faststart.mp4"
+                                                      << "half" << 20u << 60u << R::Written;
+    QTest::newRow("index first, no whole sample") << "faststart.mp4"
+                                                  << "index" << 0u << 0u << R::CutShort;
+}
+
 void TestMp4Converter::cutShortInputs() {
-    const QByteArray fragmented = readAll(path("fragments.mp4"));
-    qsizetype lastMoof = fragmented.lastIndexOf("moof") - 4;
-    QVERIFY(lastMoof > 0);
-    const QString partial = path("partial.mp4");
+    QFETCH(QString, input);
+    QFETCH(QString, keep);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(ConversionResult, result);
+    const QByteArray whole = readAll(path(input));
+    qsizetype length = whole.size() / 2;
+    if (keep == "last fragment")
+        length = whole.lastIndexOf("moof") + 16;
+    else if (keep == "index")
+        length = whole.indexOf("mdat") + 4 + 100;
+    QTemporaryDir folder;
+    const QString partial = folder.filePath("partial.mp4");
     QFile file(partial);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fragmented.left(lastMoof + 20));
+    file.write(whole.left(length));
     file.close();
-    const QString output = path("partial.m4a");
+    const QString output = folder.filePath("partial.m4a");
+    const bool cut = cutEnd != 0;
     Mp4Converter converter;
     converter.convert(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData(),
-                      0, 0, false, {});
-    QCOMPARE(converter.result(), R::PartialCutShort);
-    QVERIFY(converter.detail().stoppedAtMs > 0 && converter.detail().stoppedAtMs < 10000);
-    const QList<Packet> source = FfmpegTools::audioPackets(path("fragments.mp4"));
+                      cutStart, cutEnd, cut, {});
+    QCOMPARE(converter.result(), result);
+    if (result == R::CutShort) {
+        QCOMPARE(converter.detail().bytesPresent, quint64(length));
+        QVERIFY(converter.detail().bytesAnnounced > quint64(length));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"partial.mp4"});
+        return;
+    }
+    const QList<Packet> source = FfmpegTools::audioPackets(path(input));
     const QList<Packet> kept = FfmpegTools::audioPackets(output);
     QVERIFY(!kept.isEmpty() && kept.size() < source.size());
-    QCOMPARE(kept, source.mid(0, kept.size()));
-
-    const QByteArray faststart = readAll(path("faststart.mp4"));
-    ConversionResult result = R::NotRun;
-    MemorySource half(reinterpret_cast<const uint8_t *>(faststart.constData()),
-                      size_t(faststart.size() / 2));
-    MemorySink sink;
-    Mp4Converter refused;
-    refused.convert(half, sink, 0, 0, false, {});
-    result = refused.result();
-    QCOMPARE(result, R::CutShort);
-    QCOMPARE(refused.detail().bytesPresent, quint64(faststart.size() / 2));
-    QVERIFY(refused.detail().bytesAnnounced > quint64(faststart.size() / 2));
-    QVERIFY(sink.bytes().empty());
+    const qsizetype first = source.indexOf(kept.first());
+    QVERIFY(first >= 0);
+    QCOMPARE(kept, source.mid(first, kept.size()));
+    const int rate = FfmpegTools::probe(output)["streams"][0]["sample_rate"].toString().toInt();
+    const qint64 samples = FfmpegTools::decodedSamples(output);
+    QVERIFY(samples > 0);
+    if (result == R::Written) {
+        const QString wrong =
+            FfmpegTools::checkKept(path(input), 0, output, cutStart / 100.0, cutEnd / 100.0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    } else if (!cut) {
+        // The whole of it decodes as the start of the complete file does.
+        const QByteArray decoded = FfmpegTools::decoded(output);
+        QCOMPARE(decoded, FfmpegTools::decoded(path(input)).left(decoded.size()));
+    }
+    if (result == R::PartialCutShort) {
+        // Where the audio that is there ends, as a player shows it.
+        const double end = cutStart / 100.0 + double(samples) / rate;
+        QVERIFY2(qAbs(converter.detail().stoppedAtMs / 1000.0 - end) < 2048.0 / rate,
+                 qPrintable(
+                     QString("%1 ms, audio to %2 s").arg(converter.detail().stoppedAtMs).arg(end)));
+    }
 }
 
 // Album, year and cover art: set by the caller, else kept from the source.
