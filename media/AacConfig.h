@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // What the first two bytes of an AudioSpecificConfig say.
 class AacConfig {
@@ -22,4 +24,7 @@ public:
     }
     // The channel configuration: 1 mono, 2 stereo, 0 given elsewhere.
     static unsigned channels(uint8_t c1) { return (c1 >> 3) & 0xF; }
+    // How many channels a whole AudioSpecificConfig gives, those of a program configuration
+    // element too; 2 when it cannot be read.
+    static unsigned channelCount(const std::vector<uint8_t> &config);
 };

@@ -79,8 +79,8 @@ ConversionResult FlvConverter::prepare(ByteSource &input, const ConversionReques
         break;
     }
     SampleTable table;
-    table.timescale = AacConfig::sampleRate(stream.c0, stream.c1);
-    table.description = MusicFileWriter::aacDescription(stream.c0, stream.c1);
+    table.timescale = AacConfig::sampleRate(stream.config[0], stream.config[1]);
+    table.description = MusicFileWriter::aacDescription(stream.config);
     bool reachesEnd = true;
     const ConversionResult selected = select(request, stream, table, reachesEnd);
     if (selected != ConversionResult::Ready)

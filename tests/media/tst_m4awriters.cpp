@@ -17,7 +17,7 @@ MusicFileParts frameParts(const Sizes &sizes, uchar c0 = 0x12, uchar c1 = 0x10,
                           const QByteArray &title = "Song", const QByteArray &artist = "Band") {
     SampleTable table;
     table.timescale = 44100;
-    table.description = MusicFileWriter::aacDescription(c0, c1);
+    table.description = MusicFileWriter::aacDescription({c0, c1});
     quint64 offset = 1000;
     for (quint32 size : sizes) {
         table.samples.push_back({offset, size, 1024, true});
@@ -148,6 +148,8 @@ void TestM4aWriters::fewFramesStayReadable() {
     out.close();
     const QJsonArray streams = FfmpegTools::probe(path).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
+    // Every box as readers expect it, the empty fragment's too.
+    QCOMPARE(FfmpegTools::demuxerWarnings(path), QString());
     QCOMPARE(streams.first().toObject().value("codec_name").toString(), QString("aac"));
 }
 
@@ -171,8 +173,9 @@ void TestM4aWriters::fixedContent() {
     QCOMPARE(view.box("moov/trak/mdia/minf/stbl/stsd/mp4a/esds").mid(12),
              QByteArray::fromHex("0380808022000000048080801440150018000002635800"
                                  "01f40005808080021190068080800102"));
+    // Channels and rate as the configuration gives them: stereo, 48000 Hz.
     QCOMPARE(view.box("moov/trak/mdia/minf/stbl/stsd/mp4a").mid(8, 28),
-             QByteArray::fromHex("000000000000000100000000000000000002001000000000ac440000"));
+             QByteArray::fromHex("000000000000000100000000000000000002001000000000bb800000"));
     QCOMPARE(view.box("moov/udta/meta/hdlr"),
              QByteArray::fromHex("0000002268646c7200000000000000006d646972617070"
                                  "6c0000000000000000009d"));
@@ -180,7 +183,7 @@ void TestM4aWriters::fixedContent() {
              QByteArray::fromHex("0000000100000001000000010000000800000000"));
     QCOMPARE(view.box("moof"), QByteArray::fromHex("000000306d6f6f66000000106d666864000000"
                                                    "0000000001000000187472616600000010746668"
-                                                   "640000001000000008"));
+                                                   "640000000000000001"));
     QCOMPARE(view.box("moov/trak/mdia/minf/dinf"),
              QByteArray::fromHex("0000002464696e660000001c6472656600000000000000010000000c"
                                  "75726c2000000001"));

@@ -68,8 +68,8 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
         stsc << runs[i] << runs[i + 1] << 1;
     Words stsz = constantSizes ? Words{300, 100} : Words{0, 100} + Words(100, 300);
     const std::vector<uint8_t> stsd = timescale == 48000
-                                          ? MusicFileWriter::aacDescription(0x11, 0x90)
-                                          : MusicFileWriter::aacDescription(0x12, 0x10);
+                                          ? MusicFileWriter::aacDescription({0x11, 0x90})
+                                          : MusicFileWriter::aacDescription({0x12, 0x10});
     QList<QByteArray> tables = {
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())),
         fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc), fullBox("stsz", stsz),
@@ -114,7 +114,7 @@ FragmentFixture twoTrackFragments(bool explicitBase) {
     QByteArray video(1000, 'v');
     for (int i = 0; i < 3; ++i)
         fixture.audio += be32(quint32(0xA0 + i)) + QByteArray(296, char(0xA0 + i));
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription({0x12, 0x10});
     const QByteArray emptyTables =
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
         fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
@@ -160,7 +160,7 @@ Fixture timedFragments(qint64 videoTime, quint64 audioTime, const QByteArray &ed
     Fixture fixture;
     for (int i = 1; i <= 100; ++i)
         fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription({0x12, 0x10});
     const QByteArray emptyTables =
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
         fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
@@ -678,7 +678,7 @@ void TestMp4Converter::beyondFourGigabytes() {
         const quint64 offset = (quint64(9) << 29) + i * 1000;
         co64 += be32(quint32(offset >> 32)) + be32(quint32(offset));
     }
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription({0x12, 0x10});
     const QByteArray stbl =
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
         fullBox("stts", {1, 10, 1024}) + fullBox("stsc", {1, 1, 1, 1}) +
