@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// What the first two bytes of an AudioSpecificConfig say.
+// What an AudioSpecificConfig says.
 class AacConfig {
     static constexpr uint32_t rates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                            22050, 16000, 12000, 11025, 8000,  7350};
