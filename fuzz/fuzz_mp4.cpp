@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     convertTwice<Mp4Converter>(data, size,
                                {R::Written, R::OutputUnwritable, R::NoAac, R::NotThisFormat,
                                 R::DamagedIndex, R::EmptyCut, R::CutShort, R::PartialCutShort,
-                                R::Encrypted});
+                                R::Encrypted, R::SplitEdits});
     return 0;
 }
