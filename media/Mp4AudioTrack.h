@@ -23,7 +23,8 @@ public:
         uint32_t size;
     };
 
-    // Ready when a track with a clear AAC sample entry was found; NoAac when there is none,
+    // Takes the first enabled track with a clear AAC sample entry, else the first such track.
+    // Ready when one was found; NoAac when there is none,
     // Encrypted when its AAC is encrypted; DamagedIndex when the boxes that describe it are
     // broken.
     ConversionResult find(const Mp4Box &moov);
