@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     convertTwice<Mp4Converter>(data, size,
                                {R::Written, R::OutputUnwritable, R::NoAac, R::NotThisFormat,
                                 R::DamagedIndex, R::EmptyCut, R::CutShort, R::PartialCutShort,
-                                R::Encrypted});
+                                R::Encrypted, R::SplitEdits});
     // The reach a download is judged by walks the same boxes, and the segment index too.
     MemorySource source(data, size);
     Mp4Reach::of(source).isWhole(size);

@@ -33,6 +33,9 @@ enum class ConversionResult : uint32_t {
     Ready = 14,
     // The input names a folder.
     InputIsFolder = 15,
+    // The part asked for joins pieces of an MP4 track its edit list plays apart (a gap, or
+    // media out of order): one music file cannot copy them as they play.
+    SplitEdits = 16,
 };
 
 // Whether a result leaves a music file behind.
@@ -48,4 +51,7 @@ struct ConversionDetail {
     // CutShort: the bytes the file holds and the bytes its boxes announce.
     uint64_t bytesPresent = 0;
     uint64_t bytesAnnounced = 0;
+    // Of several AAC tracks, the one converted (from 1) and how many there are.
+    uint32_t audioTrack = 0;
+    uint32_t audioTracks = 0;
 };

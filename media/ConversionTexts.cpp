@@ -81,6 +81,10 @@ std::string ConversionTexts::result(ConversionResult result, InputKind kind,
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "No audio in this FLV file !"));
     case ConversionResult::Encrypted:
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "The audio of this MP4 file is encrypted !"));
+    case ConversionResult::SplitEdits:
+        return translate_(QT_TRANSLATE_NOOP(
+            "Tolvik", "This MP4 file plays separate pieces of its audio one after another; "
+                      "convert them one at a time with a cut !"));
     case ConversionResult::Ready:
         break;
     }

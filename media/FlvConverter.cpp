@@ -80,8 +80,8 @@ ConversionResult FlvConverter::prepare(ByteSource &input, const ConversionReques
         break;
     }
     SampleTable table;
-    table.timescale = AacConfig::sampleRate(stream.c0, stream.c1);
-    table.description = MusicFileWriter::aacDescription(stream.c0, stream.c1);
+    table.timescale = AacConfig::sampleRate(stream.config[0], stream.config[1]);
+    table.description = MusicFileWriter::aacDescription(stream.config);
     // Where the frames end when played one after another: their timestamps may start again
     // where another recording is joined on, and the change comes with it.
     uint64_t playedMs = 0;

@@ -71,6 +71,10 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
     result = track.find(Mp4Box::at(image.data(), image.size()));
     if (result != ConversionResult::Ready)
         return result;
+    if (track.aacTracks() > 1) {
+        detail.audioTrack = track.takenTrack();
+        detail.audioTracks = track.aacTracks();
+    }
     SampleTable table;
     std::vector<Sample> &samples = table.samples;
     // A file cut short, like fragments cut short, gives the audio that is whole.
@@ -101,10 +105,9 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
     table.timescale = track.timescale();
     table.skip = span.skip;
     table.length = span.length;
-    // An edit list is sample-exact only in a timescale of samples; in any other, whole
-    // frames play.
+    // Readers skip the samples of an edit list only in a timescale of samples.
     if (!AacConfig::isSampleRate(table.timescale))
-        table.playAll();
+        table.retime(track.sampleRate());
     table.description = track.description();
     if (!MusicFileWriter::write(table,
                                 MusicTags::choose(request.given, track.tags(), request.fromName),

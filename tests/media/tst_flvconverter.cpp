@@ -107,11 +107,18 @@ void TestFlvConverter::initTestCase() {
         QStringList{"-f", "lavfi", "-i", "anoisesrc=d=2:a=0.3:r=48000", "-ac", "6", "-c:a", "aac",
                     path("aac51.flv")},
         video + QStringList{"-an", "-c:v", "flv1", path("video_only.flv")},
+        // AudioSpecificConfigs longer than two bytes: a program configuration element.
+        QStringList{"-f", "lavfi", "-i", "anoisesrc=d=3:a=0.3", "-af",
+                    "aformat=channel_layouts=quad", "-c:a", "aac", "-f", "flv", path("quad.flv")},
+        sine + QStringList{"-ac", "2", "-c:a", "aac", "-aac_pce", "1", path("pce.m4a")},
     };
     for (const QStringList &args : inputs) {
         const QString error = FfmpegTools::make(args);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    const QString copied =
+        FfmpegTools::make({"-i", path("pce.m4a"), "-c", "copy", path("pce.flv")});
+    QVERIFY2(copied.isEmpty(), qPrintable(copied));
     const QString gstreamer = FfmpegTools::makeWithGstreamer(
         "audiotestsrc num-buffers=150 wave=white-noise ! avenc_aac ! aacparse ! flvmux ! "
         "filesink location=" +
@@ -186,6 +193,11 @@ void TestFlvConverter::realFiles_data() {
     QTest::newRow("8 kHz mono, cut") << "aac8k.flv" << 100u << 200u << true << 8000 << 1;
     QTest::newRow("GStreamer") << "gst.flv" << 0u << 0u << false << 44100 << 1;
     QTest::newRow("GStreamer, cut") << "gst.flv" << 50u << 250u << true << 44100 << 1;
+    QTest::newRow("quad, program configuration") << "quad.flv" << 0u << 0u << false << 48000 << 4;
+    QTest::newRow("quad, program configuration, cut")
+        << "quad.flv" << 50u << 150u << true << 48000 << 4;
+    QTest::newRow("stereo, program configuration, copied from MP4")
+        << "pce.flv" << 0u << 0u << false << 44100 << 2;
 }
 
 void TestFlvConverter::realFiles() {
@@ -210,6 +222,11 @@ void TestFlvConverter::realFiles() {
     QCOMPARE(stream["codec_name"].toString(), QString("aac"));
     QCOMPARE(stream["sample_rate"].toString().toInt(), rate);
     QCOMPARE(stream["channels"].toInt(), channels);
+    for (const Discovered &read : {FfmpegTools::discover(output), FfmpegTools::mediaInfo(output)}) {
+        QVERIFY(!read.codec.isEmpty());
+        QCOMPARE(read.rate, rate);
+        QCOMPARE(read.channels, channels);
+    }
     const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString("Caf\u00E9"));
     QCOMPARE(tags["artist"].toString(), QString("The Band"));
@@ -405,6 +422,14 @@ void TestFlvConverter::tagWalk_data() {
         << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
                sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
         << 320u << 400u << R::Written << Frames{QByteArray(33, 33)} << 48000u;
+    // Recorded live streams repeat their configuration; only another one is a change.
+    QTest::newRow("same configuration repeated mid-stream")
+        << flvHeader + sequenceHeader(0, config48) + aacFrame(1000, all[0]) +
+               aacFrame(1500, all[1]) + sequenceHeader(1800, config48) + aacFrame(2000, all[2]) +
+               aacFrame(2500, all[3]) + aacFrame(3000, all[4])
+        << 0u << 0u << R::Written << all << 48000u;
+    QTest::newRow("one-byte AAC tag after the frames")
+        << flvHeader + frames + tag(8, 3100, "\xAF") << 0u << 0u << R::Written << all << 44100u;
     QTest::newRow("configuration changes after the cut")
         << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
                sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
