@@ -51,10 +51,10 @@ void Downloader::setRetryPauses(int firstMs, int longestMs) {
     limits.retryPlan = RetryPlan(firstMs, longestMs);
 }
 
-std::unique_ptr<CoverFetch> Downloader::fetchPicture(const QUrl &url) {
-    return std::make_unique<CoverFetch>(pictures, url, pictureTimeLimitMs);
+std::unique_ptr<MemoryFetch> Downloader::fetchIntoMemory(const QUrl &url, qint64 maxBytes) {
+    return std::make_unique<MemoryFetch>(smallBodies, url, maxBytes, memoryFetchTimeLimitMs);
 }
 
-void Downloader::setPictureTimeLimit(int ms) {
-    pictureTimeLimitMs = ms;
+void Downloader::setMemoryFetchTimeLimit(int ms) {
+    memoryFetchTimeLimitMs = ms;
 }

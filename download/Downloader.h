@@ -1,7 +1,7 @@
 #ifndef CLIPWREN_DOWNLOADER_H
 #define CLIPWREN_DOWNLOADER_H
 
-#include "CoverFetch.h"
+#include "MemoryFetch.h"
 #include "RetryPlan.h"
 #include "Transfer.h"
 
@@ -27,7 +27,7 @@ public:
     static constexpr qint64 minBytesPerTimeout = 1024;
     static constexpr int defaultFirstRetryPauseMs = 1000;
     static constexpr int defaultLongestRetryPauseMs = 30000;
-    static constexpr int defaultPictureTimeLimitMs = 60000;
+    static constexpr int defaultMemoryFetchTimeLimitMs = 60000;
 
     Downloader();
     // Transfers still running end without a report, and their part files go with them.
@@ -44,9 +44,9 @@ public:
                             Transfer::PartPolicy policy = Transfer::PartPolicy::KeepForResume,
                             const PiecePlan &pieces = PiecePlan());
     int busySlots() const;
-    // A cover picture, fetched into memory over a connection of its own within the picture
-    // time limit; the caller owns it, connects and starts it.
-    std::unique_ptr<CoverFetch> fetchPicture(const QUrl &url);
+    // A small body of at most maxBytes, fetched into memory over connections of its own within
+    // the time limit for such fetches; the caller owns it, connects and starts it.
+    std::unique_ptr<MemoryFetch> fetchIntoMemory(const QUrl &url, qint64 maxBytes);
 
     // The span over which a transfer must move minBytesPerTimeout. Applies to later transfers.
     void setTransferTimeout(int ms);
@@ -56,8 +56,8 @@ public:
     // The pause before the first retry (doubling after) and the longest pause, also for a
     // server's Retry-After.
     void setRetryPauses(int firstMs, int longestMs);
-    // The longest a cover picture may take, from its request to its last byte.
-    void setPictureTimeLimit(int ms);
+    // The longest a fetch into memory may take, from its request to its last byte.
+    void setMemoryFetchTimeLimit(int ms);
 
 private:
     struct Slot {
@@ -66,8 +66,8 @@ private:
     };
 
     std::array<Slot, slotCount> perSlot;
-    QNetworkAccessManager pictures;
-    int pictureTimeLimitMs = defaultPictureTimeLimitMs;
+    QNetworkAccessManager smallBodies;
+    int memoryFetchTimeLimitMs = defaultMemoryFetchTimeLimitMs;
     Transfer::Limits limits{defaultTransferTimeoutMs, minBytesPerTimeout,
                             RetryPlan(defaultFirstRetryPauseMs, defaultLongestRetryPauseMs),
                             nullptr};

@@ -248,13 +248,13 @@ void DownloadJob::streamSaved(const TransferResult &result) {
 }
 
 void DownloadJob::fetchCover(const QString &video) {
-    coverFetch = downloader.fetchPicture(cover);
-    connect(coverFetch.get(), &CoverFetch::finished, this,
-            [this, video](const CoverFetch::Result &result) { coverEnded(video, result); });
+    coverFetch = downloader.fetchIntoMemory(cover, CoverPicture::maxBytes);
+    connect(coverFetch.get(), &MemoryFetch::finished, this,
+            [this, video](const MemoryFetch::Result &result) { coverEnded(video, result); });
     coverFetch->start();
 }
 
-void DownloadJob::coverEnded(const QString &video, const CoverFetch::Result &result) {
+void DownloadJob::coverEnded(const QString &video, const MemoryFetch::Result &result) {
     // Deleted later: this runs inside the fetch's own signal.
     coverFetch.release()->deleteLater();
     const auto noCover = [this, video](const char *why) {
@@ -262,21 +262,21 @@ void DownloadJob::coverEnded(const QString &video, const CoverFetch::Result &res
                            .arg(text(why)));
     };
     switch (result.outcome) {
-    case CoverFetch::Outcome::Cancelled:
+    case MemoryFetch::Outcome::Cancelled:
         // The stream stays: it is all the user has of this job.
         end(JobState::Cancelled);
         return;
-    case CoverFetch::Outcome::TooLarge:
+    case MemoryFetch::Outcome::TooLarge:
         noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is larger than 16 MB"));
         return;
-    case CoverFetch::Outcome::TimedOut:
+    case MemoryFetch::Outcome::TimedOut:
         noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture took too long to arrive"));
         return;
-    case CoverFetch::Outcome::Failed:
+    case MemoryFetch::Outcome::Failed:
         convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: %1"))
                            .arg(result.reason));
         return;
-    case CoverFetch::Outcome::Fetched:
+    case MemoryFetch::Outcome::Fetched:
         break;
     }
     CoverPicture made = CoverPicture::fromBytes(result.bytes);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CoverFetch.h"
 #include "ExtractorRun.h"
 #include "FormatChoice.h"
 #include "JobState.h"
+#include "MemoryFetch.h"
 #include "MusicConversion.h"
 #include "MusicTags.h"
 #include "PiecePlan.h"
@@ -97,7 +97,7 @@ private:
     // Fetches the cover picture into tags, then converts; a cover that fails never fails
     // the job, it is only told.
     void fetchCover(const QString &video);
-    void coverEnded(const QString &video, const CoverFetch::Result &result);
+    void coverEnded(const QString &video, const MemoryFetch::Result &result);
     void convert(const QString &video, const QString &note = QString());
     void converted(const QString &video, const QString &note, const MusicConversion &conversion);
     void rename(const QString &name);
@@ -110,7 +110,7 @@ private:
     QString name_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
-    std::unique_ptr<CoverFetch> coverFetch;
+    std::unique_ptr<MemoryFetch> coverFetch;
     BackgroundConversion *conversion;
     MusicTags tags;
     QUrl cover;

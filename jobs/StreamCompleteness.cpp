@@ -48,7 +48,8 @@ bool StreamCompleteness::isWhole(const QString &path, const Expected &expected) 
     if (head.startsWith("FLV"))
         return flvIsWhole(file);
     InputFile input;
-    if (head.size() < 8 || !input.open(MediaPath::converterPath(path).c_str()))
+    if (head.size() < 8 ||
+        input.open(MediaPath::converterPath(path).c_str()) != InputFile::Opening::Done)
         return false;
     const Mp4Reach reach = Mp4Reach::of(input);
     // The extractor's duration counts for the audio the fragments hold.

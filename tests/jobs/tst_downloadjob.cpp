@@ -215,7 +215,7 @@ TestDownloadJob::Outcome TestDownloadJob::runJob(const QByteArray &thumbnailPath
     QDir().mkpath(folder);
 
     Downloader downloader;
-    downloader.setPictureTimeLimit(pictureTimeLimitMs);
+    downloader.setMemoryFetchTimeLimit(pictureTimeLimitMs);
     DownloadJob::Request request;
     request.link = "https://www.youtube.com/watch?v=abcdefghijk";
     request.videoId = "abcdefghijk";

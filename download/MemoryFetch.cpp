@@ -1,4 +1,4 @@
-#include "CoverFetch.h"
+#include "MemoryFetch.h"
 
 #include "ServerText.h"
 #include "Transfer.h"
@@ -15,9 +15,9 @@ const qint64 readBufferBytes = 256 * 1024;
 
 } // namespace
 
-CoverFetch::CoverFetch(QNetworkAccessManager &manager, const QUrl &url, int timeLimitMs,
-                       QObject *parent)
-    : QObject(parent), manager(manager), url(url) {
+MemoryFetch::MemoryFetch(QNetworkAccessManager &manager, const QUrl &url, qint64 maxBytes,
+                         int timeLimitMs, QObject *parent)
+    : QObject(parent), manager(manager), url(url), maxBytes(maxBytes) {
     deadline.setSingleShot(true);
     deadline.setInterval(timeLimitMs);
     connect(&deadline, &QTimer::timeout, this, [this] {
@@ -25,12 +25,12 @@ CoverFetch::CoverFetch(QNetworkAccessManager &manager, const QUrl &url, int time
     });
 }
 
-CoverFetch::~CoverFetch() {
+MemoryFetch::~MemoryFetch() {
     ended = true;
     delete reply.data();
 }
 
-void CoverFetch::start() {
+void MemoryFetch::start() {
     if (!Transfer::mayFetch(url)) {
         QMetaObject::invokeMethod(
             this,
@@ -48,25 +48,25 @@ void CoverFetch::start() {
     request.setRawHeader("Accept-Encoding", "identity");
     reply = manager.get(request);
     reply->setReadBufferSize(readBufferBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &CoverFetch::answer);
-    connect(reply, &QNetworkReply::readyRead, this, &CoverFetch::take);
-    connect(reply, &QNetworkReply::finished, this, &CoverFetch::done);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &MemoryFetch::answer);
+    connect(reply, &QNetworkReply::readyRead, this, &MemoryFetch::take);
+    connect(reply, &QNetworkReply::finished, this, &MemoryFetch::done);
     deadline.start();
 }
 
-void CoverFetch::cancel() {
+void MemoryFetch::cancel() {
     end({Outcome::Cancelled, QByteArray(), QStringLiteral("cancelled")});
 }
 
-void CoverFetch::answer() {
+void MemoryFetch::answer() {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A picture that says it is too large is not waited for.
+    // An answer that says it is too large is not waited for.
     if (status >= 200 && status < 300 && length.isValid() && length.toLongLong() > maxBytes)
         end({Outcome::TooLarge, QByteArray(), QString()});
 }
 
-void CoverFetch::take() {
+void MemoryFetch::take() {
     if (ended)
         return;
     const QByteArray data = reply->read(maxBytes + 1 - received.size());
@@ -75,7 +75,7 @@ void CoverFetch::take() {
         end({Outcome::TooLarge, QByteArray(), QString()});
 }
 
-void CoverFetch::done() {
+void MemoryFetch::done() {
     take();
     if (ended)
         return;
@@ -92,7 +92,7 @@ void CoverFetch::done() {
     }
 }
 
-void CoverFetch::end(Result result) {
+void MemoryFetch::end(Result result) {
     if (ended)
         return;
     ended = true;

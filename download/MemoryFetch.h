@@ -1,5 +1,4 @@
-#ifndef CLIPWREN_COVERFETCH_H
-#define CLIPWREN_COVERFETCH_H
+#pragma once
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -11,16 +10,14 @@
 
 class QNetworkAccessManager;
 
-// Fetches a cover picture into memory: nothing of it reaches the user's folder, no more than
-// maxBytes of it are ever held, and it gets one overall time limit, so that a huge or
-// endless picture can neither fill a disk nor hold a finished download up. It ends with
-// exactly one finished(), from the event loop at the earliest.
-class CoverFetch : public QObject {
+// Fetches a small body (a picture, a page) into memory: nothing of it reaches the user's
+// folder, no more than maxBytes of it are ever held, and it gets one overall time limit, so
+// that a huge or endless answer can neither fill a disk nor hold a finished download up. It
+// ends with exactly one finished(), from the event loop at the earliest.
+class MemoryFetch : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
-
     enum class Outcome { Fetched, TooLarge, TimedOut, Failed, Cancelled };
 
     struct Result {
@@ -29,16 +26,16 @@ public:
         QString reason;   // in a few words, when failed ("HTTP 404 Not Found")
     };
 
-    CoverFetch(QNetworkAccessManager &manager, const QUrl &url, int timeLimitMs,
-               QObject *parent = nullptr);
-    ~CoverFetch() override;
+    MemoryFetch(QNetworkAccessManager &manager, const QUrl &url, qint64 maxBytes, int timeLimitMs,
+                QObject *parent = nullptr);
+    ~MemoryFetch() override;
 
     void start();
     // Ends the fetch at once with Cancelled; nothing after the end.
     void cancel();
 
 signals:
-    void finished(const CoverFetch::Result &result);
+    void finished(const MemoryFetch::Result &result);
 
 private:
     void answer();
@@ -48,11 +45,10 @@ private:
 
     QNetworkAccessManager &manager;
     const QUrl url;
+    const qint64 maxBytes;
     QTimer deadline;
     // Gone with its manager, should that go first.
     QPointer<QNetworkReply> reply;
     QByteArray received;
     bool ended = false;
 };
-
-#endif
