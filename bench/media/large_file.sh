@@ -18,15 +18,7 @@ convert=${CLIPWREN_CONVERT:-$root/build/bin/clipwren-convert}
 mkdir -p "$out"
 large=$out/large.mp4
 
-if [ ! -s "$large" ]; then
-    echo "making $large ..." >&2
-    # Noisy video at a high bit rate, looped without re-encoding past 4 GiB.
-    ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=25" \
-        -f lavfi -i "anoisesrc=r=44100:a=0.1" -t 20 -vf "noise=alls=40:allf=t" \
-        -c:v libx264 -preset ultrafast -b:v 40M -maxrate 40M -bufsize 80M \
-        -c:a aac -b:a 128k -ac 2 "$out/large_clip.mp4"
-    ffmpeg -v error -y -stream_loop -1 -i "$out/large_clip.mp4" -c copy -fs 4700M "$large"
-fi
+sh "$here/make_large.sh" 4700M "$large"
 size=$(stat -c %s "$large")
 [ "$size" -gt 4294967296 ] || { echo "$large is not over 4 GiB ($size bytes)" >&2; exit 1; }
 
