@@ -262,6 +262,17 @@ bool FlvParser::inspect(ByteSource &file, FlvAudioInfo &info) {
     return true;
 }
 
+bool FlvParser::isWhole(ByteSource &file) {
+    uint64_t offset = firstTag(file);
+    if (offset == 0)
+        return false;
+    Tag tag;
+    TagRead read = TagRead::End;
+    while ((read = readTag(file, offset, tag)) == TagRead::Whole)
+        offset += tag.dataSize + tagOverhead;
+    return read == TagRead::End;
+}
+
 FlvParser::Status FlvParser::collect(ByteSource &file, uint64_t cutStart, uint64_t cutEnd, bool cut,
                                      FlvStream &stream) {
     const uint64_t start = firstTag(file);

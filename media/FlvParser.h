@@ -72,6 +72,9 @@ public:
 
     // Header check, then the audio information; false when the file is not an FLV file.
     static bool inspect(ByteSource &file, FlvAudioInfo &info);
+    // Whether the file is FLV and its last tag ends with it: a download cut between tags
+    // looks whole to its length alone, one cut inside a tag does not.
+    static bool isWhole(ByteSource &file);
     // Finds the AAC frames with timestamps up to cutEnd (milliseconds; all of them without
     // cut) of the configuration in force at cutStart: frames before a change of
     // configuration that come before cutStart are dropped, and the walk ends at a change
