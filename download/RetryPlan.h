@@ -4,8 +4,9 @@
 #include <QByteArray>
 #include <QDateTime>
 
-// When a failed transfer is tried again: up to three more times, after pauses that double
-// from the first one, or after what the server's Retry-After asks, within a longest pause.
+// When a failed transfer is tried again: up to three more times in a row without progress,
+// after pauses that double from the first one, or after what the server's Retry-After asks, within
+// a longest pause.
 class RetryPlan {
 public:
     static constexpr int maxRetries = 3;

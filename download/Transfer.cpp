@@ -189,6 +189,7 @@ bool Transfer::restartFile() {
         return false;
     }
     written = 0;
+    restartedSinceFailure = true;
     record = PartRecord();
     return true;
 }
@@ -511,6 +512,12 @@ void Transfer::complete() {
 
 void Transfer::attemptFailed(const Failure &failure) {
     release();
+    // Only failures in a row count: brief drops in a long download, each resumed and carried
+    // further, do not add up to an end. Starting over from byte 0 is no progress.
+    if (!restartedSinceFailure && written > writtenAtLastFailure)
+        retries = 0;
+    writtenAtLastFailure = written;
+    restartedSinceFailure = false;
     if (!failure.retryable || retries >= RetryPlan::maxRetries) {
         fail(failure);
         return;

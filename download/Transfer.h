@@ -131,7 +131,9 @@ private:
     Phase phase = Phase::Pending;
     Failure refusal{TransferResult::Failure::None, QString()};
     int redirects = 0;
-    int retries = 0;
+    int retries = 0; // since the last attempt that wrote something
+    qint64 writtenAtLastFailure = 0;
+    bool restartedSinceFailure = false;
     QByteArray contentType;
 
     QNetworkReply *reply = nullptr;

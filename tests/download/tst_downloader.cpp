@@ -209,6 +209,14 @@ private:
         server.route("/cut-ranged", cutFirst(true, true));
         server.route("/cut-once", cutFirst(false, false));
         server.route("/cut-then-whole", cutFirst(true, false));
+        // A long download whose connection drops every 40 000 bytes: seven drops in all, each
+        // after progress.
+        server.route("/drops-ranged", [](const TestHttpRequest &request) {
+            TestHttpResponse response =
+                TestHttpServer::ranged(TestHttpServer::standardBody(), request);
+            response.closeAfter = 40000;
+            return response;
+        });
     }
 
     // The Range and If-Range of each request for path from request number `from` on. The
@@ -545,28 +553,36 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::addColumn<QByteArray>("lastRange"); // Range header of the last request
         QTest::addColumn<QString>("reason");
+        // The attempt each retry tells: counted again after an attempt that wrote something.
+        QTest::addColumn<QList<int>>("attempts");
         const Status saved = Status::Saved, failed = Status::Failed;
         QTest::newRow("503 once") << QByteArray("/flaky503") << saved << 2 << QByteArray()
-                                  << QString();
+                                  << QString() << QList<int>{1};
         QTest::newRow("408 once") << QByteArray("/flaky408") << saved << 2 << QByteArray()
-                                  << QString();
+                                  << QString() << QList<int>{1};
         QTest::newRow("429 once") << QByteArray("/flaky429") << saved << 2 << QByteArray()
-                                  << QString();
-        QTest::newRow("503 always") << QByteArray("/always503") << failed << 4 << QByteArray()
-                                    << QString("HTTP 503 Service Unavailable");
-        QTest::newRow("404 is not retried")
-            << QByteArray("/404") << failed << 1 << QByteArray() << QString("HTTP 404 Not Found");
+                                  << QString() << QList<int>{1};
+        QTest::newRow("503 always")
+            << QByteArray("/always503") << failed << 4 << QByteArray()
+            << QString("HTTP 503 Service Unavailable") << QList<int>{1, 2, 3};
+        QTest::newRow("404 is not retried") << QByteArray("/404") << failed << 1 << QByteArray()
+                                            << QString("HTTP 404 Not Found") << QList<int>{};
         QTest::newRow("cut, resumed by range")
-            << QByteArray("/cut-ranged") << saved << 2 << QByteArray("bytes=100000-") << QString();
+            << QByteArray("/cut-ranged") << saved << 2 << QByteArray("bytes=100000-") << QString()
+            << QList<int>{1};
         QTest::newRow("cut, no ranges: from the start")
-            << QByteArray("/cut-once") << saved << 2 << QByteArray() << QString();
+            << QByteArray("/cut-once") << saved << 2 << QByteArray() << QString() << QList<int>{1};
         QTest::newRow("range ignored: from the start")
             << QByteArray("/cut-then-whole") << saved << 2 << QByteArray("bytes=100000-")
-            << QString();
-        QTest::newRow("cut every time")
-            << QByteArray("/cut") << failed << 4 << QByteArray() << QString("cut short");
+            << QString() << QList<int>{1};
+        QTest::newRow("cut every time") << QByteArray("/cut") << failed << 4 << QByteArray()
+                                        << QString("cut short") << QList<int>{1, 2, 3};
         QTest::newRow("206 of a part is not retried")
-            << QByteArray("/partial") << failed << 1 << QByteArray() << QString("partial answer");
+            << QByteArray("/partial") << failed << 1 << QByteArray() << QString("partial answer")
+            << QList<int>{};
+        QTest::newRow("dropped seven times, each after progress")
+            << QByteArray("/drops-ranged") << saved << 8 << QByteArray("bytes=280000-") << QString()
+            << QList<int>{1, 1, 1, 1, 1, 1, 1};
     }
 
     // Up to three more tries in the same slot, resumed where the server allows it; the file
@@ -577,6 +593,7 @@ private slots:
         QFETCH(int, requests);
         QFETCH(QByteArray, lastRange);
         QFETCH(QString, reason);
+        QFETCH(QList<int>, attempts);
         const QByteArray body = TestHttpServer::standardBody();
 
         for (int slot = 0; slot < 10; ++slot) {
@@ -601,17 +618,18 @@ private slots:
                     sent.append(server.requests()[i]);
             // When a connection drops, the manager may send the same request again by itself
             // before the failure reaches us: the server can see more than our attempts.
-            if (path.startsWith("/cut"))
+            if (path.startsWith("/cut") || path.startsWith("/drops"))
                 QVERIFY(sent.size() >= requests);
             else
                 QCOMPARE(sent.size(), requests);
             QCOMPARE(sent.first().header("Range"), QByteArray());
             QCOMPARE(sent.last().header("Range"), lastRange);
-            QCOMPARE(rec.retries.size(), requests - 1);
-            for (int i = 0; i < rec.retries.size(); ++i) {
-                QCOMPARE(rec.retries[i].attempt, i + 1);
-                QVERIFY(!rec.retries[i].reason.isEmpty());
+            QList<int> told;
+            for (const auto &retry : rec.retries) {
+                told << retry.attempt;
+                QVERIFY(!retry.reason.isEmpty());
             }
+            QCOMPARE(told, attempts);
             const bool saved = status == Status::Saved;
             QCOMPARE(QFile::exists(finalName), saved);
             QVERIFY(!QFile::exists(finalName + ".part"));
@@ -991,9 +1009,11 @@ private slots:
         server.route(path, [=](const TestHttpRequest &request) {
             TestHttpResponse response = *changed ? servedFile(v2, "\"v2\"", "", request)
                                                  : servedFile(v1, etag, "", request);
-            // Every try of the first download breaks off after 20 000 more bytes.
-            if ((*calls)++ < 4)
-                response.closeAfter = 20000;
+            // The first download breaks off after 20 000 bytes, and its three retries bring
+            // nothing more.
+            if (*calls < 4)
+                response.closeAfter = *calls == 0 ? 20000 : 0;
+            ++*calls;
             return response;
         });
 
@@ -1210,11 +1230,13 @@ private slots:
     void piecesKeptForResume() {
         const QByteArray body = TestHttpServer::standardBody();
         auto firstDownload = std::make_shared<bool>(true);
+        auto breaks = std::make_shared<int>(0);
         server.route("/pieces-kept", [=](const TestHttpRequest &request) {
             TestHttpResponse response = TestHttpServer::ranged(body, request, "\"v1\"");
-            // Every try of the first download after its first piece breaks off early.
+            // The first download's second piece breaks off early, and its retries bring
+            // nothing more.
             if (*firstDownload && request.header("Range") != "bytes=0-69999")
-                response.closeAfter = 10000;
+                response.closeAfter = (*breaks)++ == 0 ? 10000 : 0;
             return response;
         });
         QTemporaryDir dir;
