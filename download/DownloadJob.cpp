@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include "ArtistTitle.h"
 #include "ConverterMessages.h"
 #include "CoverPicture.h"
 #include "Downloader.h"
@@ -13,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +54,8 @@ void DownloadJob::findVideo() {
     state_ = JobState::FindingVideo;
     rename(request.videoId.isEmpty() ? request.link : request.videoId);
     emit stageBegun(state_);
-    extractor = std::make_unique<ExtractorRun>(ExtractorLocator::program(), request.link);
+    extractor = std::make_unique<ExtractorRun>(ExtractorLocator::program(), request.link,
+                                               request.extractorArguments);
     connect(extractor.get(), &ExtractorRun::finished, this, &DownloadJob::videoFound);
     extractor->start();
 }
@@ -65,6 +70,7 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         return;
     }
     if (result.status == Status::Failed) {
+        errorDetails_ = result.details;
         end(JobState::ErrorDownloading, result.reason);
         return;
     }
@@ -80,7 +86,8 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         return;
     }
     fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(),
-                 CoverPicture::choose(result.info.thumbnails)});
+                 CoverPicture::choose(result.info.thumbnails),
+                 !request.getvideo && !chosen.audioOnly});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
@@ -165,8 +172,8 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream(
-        {QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), 0, page.title, MusicTags(), QUrl()});
+    fetchStream({QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), 0, page.title, MusicTags(),
+                 QUrl(), false});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {
@@ -176,7 +183,15 @@ void DownloadJob::fetchStream(const Stream &stream) {
     const QString path = FileNameHelper().streamFile(request.outputDir, stream.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     tags = stream.tags;
+    // A title that names no artist is the title whole, with no artist tag beside it.
+    // Dots alone make no title; the file is named after the video's identifier then.
+    const bool titled = std::any_of(stream.title.cbegin(), stream.title.cend(),
+                                    [](QChar c) { return c.isLetterOrNumber(); });
+    if (titled && tags.title.empty() && tags.artist.empty() &&
+        !ArtistTitle::fromFileName(QFileInfo(path).fileName().toStdString()))
+        tags.title = stream.title.toStdString();
     cover = stream.cover;
+    wholeVideo = stream.wholeVideo;
     if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
                   stream.headers, PiecePlan(stream.pieceBytes))) {
         // The page's slot was freed before this end was told, so only another job can have
@@ -287,7 +302,13 @@ void DownloadJob::convert(const QString &video, const QString &note) {
     if (!request.dokeepvid)
         QFile::remove(video);
     rename(MediaPath::fromConverterPath(conversion.outputPath()));
-    end(JobState::Done, note);
+    QStringList notes;
+    if (wholeVideo)
+        notes << text(QT_TRANSLATE_NOOP("Tolvik", "The site offers no audio-only stream: the "
+                                                  "whole video was downloaded for the music"));
+    if (!note.isEmpty())
+        notes << note;
+    end(JobState::Done, notes.join(QStringLiteral(". ")));
 }
 
 void DownloadJob::rename(const QString &name) {

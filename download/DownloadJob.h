@@ -40,6 +40,8 @@ public:
         bool getvideo = false;
         std::optional<MusicCut> cut;
         bool dokeepvid = false;
+        // The user's options for the extractor (cookies, proxy), before the link.
+        QStringList extractorArguments;
     };
 
     DownloadJob(Downloader &downloader, const Request &request, QObject *parent);
@@ -55,6 +57,9 @@ public:
     // What the job is called now: the video's identifier, then the path of its file, at the
     // end the path of the file it wrote.
     const QString &name() const { return name_; }
+    // The whole text behind a failure's short reason (the extractor's own words); empty when
+    // the reason says it all.
+    const QString &errorDetails() const { return errorDetails_; }
 
 signals:
     void named(const QString &name);
@@ -76,6 +81,8 @@ private:
         QString title;     // cleaned for a file name; may be empty
         MusicTags tags;
         QUrl cover; // a picture for the music file; empty for none
+        // For music: the stream holds the video too, as the site offers no audio alone.
+        bool wholeVideo = false;
     };
 
     void findVideo();
@@ -100,10 +107,12 @@ private:
     const bool byExtractor;
     JobState state_ = JobState::PageDownload;
     QString name_;
+    QString errorDetails_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
     MusicTags tags;
     QUrl cover;
+    bool wholeVideo = false;
     // A signed link may expire before it is fetched: the extractor is asked once more.
     bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.
