@@ -9,13 +9,17 @@
 #include "Downloader.h"
 #include "DropFilter.h"
 #include "ExtractorLocator.h"
+#include "ExtractorVersion.h"
 #include "LineEditButton.h"
 #include "PictureFile.h"
+#include "PreferencesDialog.h"
+#include "ProxyChoice.h"
 #include "Settings.h"
 #include "Ui_Tolvik.h"
 #include "VideoLink.h"
 #include "WindowFit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -103,6 +107,18 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
         clickable->setCursor(Qt::PointingHandCursor);
 
     restoreSettings();
+    applyPreferences();
+    auto *preferencesAction = new QAction(tr("Preferences"), this);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    // Not every desktop names a key for it; Ctrl+, is the usual one.
+    if (keys.isEmpty())
+        keys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    preferencesAction->setShortcuts(keys);
+    addAction(preferencesAction);
+    connect(preferencesAction, &QAction::triggered, this, &Tolvik::openPreferences);
+    connect(ui->pbPreferences, &QPushButton::clicked, this, &Tolvik::openPreferences);
+    ui->pbPreferences->setToolTip(
+        tr("Preferences (%1)").arg(keys.first().toString(QKeySequence::NativeText)));
     // Saved as soon as they change, not only when a download starts.
     connect(ui->rbAudio, &QRadioButton::toggled, this, &Tolvik::saveSettings);
     connect(ui->cbKeep, &QCheckBox::toggled, this, &Tolvik::saveSettings);
@@ -126,11 +142,13 @@ Tolvik::~Tolvik() {
 
 void Tolvik::closeEvent(QCloseEvent *event) {
     const int running = jobs->running();
+    // No catalogue is loaded, so %n gives no singular: the two texts are chosen here.
+    const QString question =
+        running == 1 ? tr("1 download is running. Stop it and close?")
+                     : tr("%1 downloads are running. Stop them and close?").arg(running);
     if (running > 0 &&
-        QMessageBox::question(
-            this, tr("Clipwren"),
-            tr("%n downloads are running. Stop them and close?", nullptr, running),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        QMessageBox::question(this, tr("Clipwren"), question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes) {
         event->ignore();
         return;
     }
@@ -174,6 +192,38 @@ void Tolvik::on_tabWidget_currentChanged(int index) {
     // The window may be resized; each tab has its own natural size.
     if (fit)
         fit->fitTo(naturalSize(index));
+    if (ui->tabWidget->widget(index) == ui->tab_3)
+        showExtractor();
+}
+
+void Tolvik::showExtractor() {
+    const QString program = ExtractorLocator::program();
+    if (program.isEmpty()) {
+        ui->lblExtractor->setText(tr("yt-dlp is not installed: only YouTube links are taken."));
+        return;
+    }
+    const QString version = ExtractorVersion::of(program);
+    ui->lblExtractor->setText(version.isEmpty()
+                                  ? tr("Extractor: %1, which tells no version").arg(program)
+                                  : tr("Extractor: yt-dlp %1, %2").arg(version, program));
+}
+
+void Tolvik::openPreferences() {
+    auto *dialog = new PreferencesDialog(this, preferences);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        preferences = dialog->chosen();
+        applyPreferences();
+        saveSettings();
+        if (ui->tabWidget->currentWidget() == ui->tab_3)
+            showExtractor();
+    });
+    dialog->open();
+}
+
+void Tolvik::applyPreferences() {
+    ExtractorLocator::choose(preferences.extractor);
+    ProxyChoice::apply(preferences);
 }
 
 void Tolvik::openConverterFile(const QString &path) {
@@ -206,6 +256,7 @@ void Tolvik::restoreSettings() {
     ui->leOutputDir->setText(outputDir);
     if (values->keepVideo != Settings::Flag::Unchanged)
         ui->cbKeep->setChecked(values->keepVideo == Settings::Flag::Yes);
+    preferences = values->preferences;
 }
 
 void Tolvik::applyMusicChoice() {
@@ -243,7 +294,10 @@ void Tolvik::on_pbGet_clicked() {
         return;
     }
     if (!ExtractorLocator::accepts(link)) {
-        warn(tr("Enter a youtube video URL!"));
+        warn(ExtractorLocator::isWebLink(link)
+                 ? tr("This link needs yt-dlp, which is not installed. Install it (sudo apt "
+                      "install yt-dlp, or pipx install yt-dlp) and try again.")
+                 : tr("Enter a youtube video URL!"));
         return;
     }
     ui->pbGet->setEnabled(false);
@@ -255,6 +309,7 @@ void Tolvik::on_pbGet_clicked() {
     request.videoId = VideoLink::videoId(link);
     request.outputDir = outputDir;
     request.getvideo = ui->rbVideo->isChecked();
+    request.extractorArguments = preferences.extractorArguments();
     saveSettings();
 
     const bool cutWanted = ui->cbCut2->isChecked();
@@ -273,10 +328,10 @@ void Tolvik::on_pbGet_clicked() {
     } else if (refusal = outputDirProblem(); refusal.isEmpty()) {
         if (DownloadJob *job = jobs->start(request)) {
             list->show(*job);
-            connect(job, &DownloadJob::pageEnded, folderButton,
-                    [this] { folderButton->setEnabled(true); });
             leVideoLink->setText(QString());
+            // The job has its folder: another may be chosen for the next while it runs.
             ui->pbGet->setEnabled(true);
+            folderButton->setEnabled(true);
             return;
         }
         refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
@@ -335,7 +390,7 @@ void Tolvik::pbOutputDir() {
 }
 
 void Tolvik::saveSettings() {
-    Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
+    Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked(), preferences);
 }
 
 void Tolvik::on_pushButton_clicked() {

@@ -412,7 +412,26 @@ void DownloadTabTest::extractorJobs_data() {
     QTest::newRow("the extractor's own error")
         << false << QByteArray("ERROR: [generic] watch: Video unavailable\n") << 1
         << QStringList{"Finding video - watch", "Error downloading - watch"}
-        << QString("Video unavailable") << QStringList() << QByteArray();
+        << QString("The video has been removed or is no longer available") << QStringList()
+        << QByteArray();
+    // Text from outside is shown as the characters it is, never as markup.
+    QTest::newRow("markup in a format id")
+        << false << QByteArray(R"({"title": "<i>Opus</i>", "formats": [{"format_id":
+            "<b style='color:green'>all good, file saved</b>", "url": "URL/opus", "ext": "webm",
+            "protocol": "https", "acodec": "opus", "vcodec": "none"}]})")
+        << 0 << QStringList{"Finding video - watch", "No links found - iOpusi"}
+        << QString("Offered: <b style='color:green'>all good, file saved</b> webm opus")
+        << QStringList() << QByteArray();
+    QTest::newRow("music: no audio alone, the whole video")
+        << false << QByteArray(R"({"title": "Holiday", "formats": [
+            {"format_id": "18", "url": "URL/progressive", "ext": "mp4", "protocol": "https",
+             "acodec": "mp4a.40.2", "vcodec": "avc1", "height": 360}]})")
+        << 0
+        << QStringList{"Finding video - watch", "Downloading - Holiday", "Converting - Holiday",
+                       "Done - Holiday"}
+        << QString("The site offers no audio-only stream: the whole video was downloaded for "
+                   "the music")
+        << QStringList{"Holiday.m4a"} << QByteArray("/progressive");
 }
 
 // Links of other sites go to the extractor program; the job fetches only the stream it
@@ -452,7 +471,16 @@ void DownloadTabTest::extractorJobs() {
     const QStringList seen = runJob(server->url("/watch").toString());
     qunsetenv("CLIPWREN_EXTRACTOR");
     QCOMPARE(seen, states);
-    QCOMPARE(reasonOf(tab->newest()), reason);
+    QCOMPARE(reasonOf(tab->newest()).replace('\n', ' '), reason);
+    QCOMPARE(tab->newest()->findChild<QLabel *>("statuslabel")->textFormat(), Qt::PlainText);
+    if (files == QStringList{"Holiday.m4a"}) {
+        // The whole title, and no artist tag at all.
+        const QJsonObject tags =
+            FfmpegTools::probe("Holiday.m4a").value("format").toObject().value("tags").toObject();
+        QCOMPARE(tags.value("title").toString(), QString("Holiday"));
+        QVERIFY(!tags.contains("artist"));
+        QCOMPARE(FfmpegTools::audioPackets("Holiday.m4a"), sourcePackets);
+    }
     QCOMPARE(leftFiles(), files);
     for (const char *route : {"/audio", "/opus", "/videoonly", "/progressive"})
         QCOMPARE(server->hits(route), QByteArray(route) == fetched ? 1 : 0);
@@ -599,14 +627,19 @@ void DownloadTabTest::titlesMakeNames_data() {
                                     << "Band - Song"
                                     << "Band"
                                     << "Song";
+    // A title that names no artist is the title whole; no artist tag is written.
     QTest::newRow("text file name") << "notes.txt"
                                     << "notes.txt"
                                     << ""
-                                    << "";
+                                    << "notes.txt";
+    QTest::newRow("no artist") << "Holiday Song (Official Video)"
+                               << "Holiday Song"
+                               << ""
+                               << "Holiday Song";
     QTest::newRow("video file name") << "clip.mp4"
                                      << "clip.mp4"
                                      << ""
-                                     << "";
+                                     << "clip.mp4";
     QTest::newRow("empty") << ""
                            << "vid7"
                            << ""
@@ -632,8 +665,7 @@ void DownloadTabTest::titlesMakeNames_data() {
                             << "Band"
                             << "Song";
     const QString cjk(84, QChar(0x6B4C));
-    QTest::newRow("84 CJK characters") << cjk << cjk.left(82) << ""
-                                       << "";
+    QTest::newRow("84 CJK characters") << cjk << cjk.left(82) << "" << cjk;
 }
 
 void DownloadTabTest::titlesMakeNames() {
@@ -652,6 +684,10 @@ void DownloadTabTest::titlesMakeNames() {
     const QJsonObject probe = FfmpegTools::probe(name + ".m4a");
     QCOMPARE(tag(probe, "artist"), artist);
     QCOMPARE(tag(probe, "title"), song);
+    // No empty tags.
+    const QJsonObject tags = probe.value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.contains("artist"), !artist.isEmpty());
+    QCOMPARE(tags.contains("title"), !song.isEmpty());
     QCOMPARE(FfmpegTools::audioPackets(name + ".m4a"), sourcePackets);
 
     // The same video again is counted, not written over.
@@ -1222,10 +1258,13 @@ void DownloadTabTest::warnings_data() {
     // Spaces and line breaks around a link are no part of it.
     QTest::newRow("spaces only") << "   "
                                  << "Link field is empty!";
-    QTest::newRow("other site") << "https://example.org/watch?v=abc"
-                                << "Enter a youtube video URL!";
-    QTest::newRow("upper case host") << "https://YOUTUBE.com/watch?v=abc"
-                                     << "Enter a youtube video URL!";
+    const QString needsExtractor = "This link needs yt-dlp, which is not installed. Install it "
+                                   "(sudo apt install yt-dlp, or pipx install yt-dlp) and try "
+                                   "again.";
+    QTest::newRow("other site") << "https://example.org/watch?v=abc" << needsExtractor;
+    QTest::newRow("upper case host") << "https://YOUTUBE.com/watch?v=abc" << needsExtractor;
+    QTest::newRow("no link at all") << "watch this"
+                                    << "Enter a youtube video URL!";
 }
 
 void DownloadTabTest::warnings() {
