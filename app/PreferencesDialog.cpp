@@ -131,13 +131,18 @@ Preferences PreferencesDialog::chosen() const {
     chosen.cookies = browserCookies->isChecked() ? Preferences::Cookies::Browser
                      : fileCookies->isChecked()  ? Preferences::Cookies::File
                                                  : Preferences::Cookies::None;
-    chosen.browser = browser->currentText();
-    chosen.profile = profile->text().trimmed();
-    chosen.cookiesFile = cookiesFile->text().trimmed();
+    // Only what the choices made use of is kept.
+    if (chosen.cookies == Preferences::Cookies::Browser) {
+        chosen.browser = browser->currentText();
+        chosen.profile = profile->text().trimmed();
+    }
+    if (chosen.cookies == Preferences::Cookies::File)
+        chosen.cookiesFile = cookiesFile->text().trimmed();
     chosen.proxy = addressProxy->isChecked() ? Preferences::Proxy::Address
                    : noProxy->isChecked()    ? Preferences::Proxy::None
                                              : Preferences::Proxy::System;
-    chosen.proxyAddress = proxyAddress->text().trimmed();
+    if (chosen.proxy == Preferences::Proxy::Address)
+        chosen.proxyAddress = proxyAddress->text().trimmed();
     return chosen;
 }
 
