@@ -110,6 +110,7 @@ private slots:
     void oldVersionNamed();
     void lookupCountsAndIsCancelled();
     void realExtractorWithACookiesFile();
+    void downloadThroughTheProxy();
 
 private:
     void start();
@@ -413,6 +414,43 @@ void ExtractorWindowTest::realExtractorWithACookiesFile() {
         QVERIFY2(!fileBytes(files.next()).contains(secret), qPrintable(files.filePath()));
     QVERIFY(!fileBytes(Settings::path()).contains(secret));
     QVERIFY(!messages.join('\n').contains(secret));
+}
+
+// The proxy address set in Preferences carries the stream's download too: the test server
+// plays the proxy for a host that does not exist.
+void ExtractorWindowTest::downloadThroughTheProxy() {
+    const QString missing = FfmpegTools::missing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QTemporaryDir work;
+    const QString audio = work.filePath("audio.mp4");
+    QVERIFY(FfmpegTools::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "aac",
+                               "-movflags", "frag_keyframe+empty_moov+default_base_moof", audio})
+                .isEmpty());
+    TestHttpServer proxy;
+    const QByteArray stream = "http://media.invalid/audio.m4a";
+    proxy.serveFile(stream, audio, "audio/mp4");
+    const QString info = work.filePath("info.json");
+    QVERIFY(writeFile(info, R"({"title": "Proxied", "formats": [{"format_id": "140", "url": ")" +
+                                stream + R"(", "ext": "m4a", "protocol": "http",
+                                "acodec": "mp4a.40.2", "vcodec": "none", "abr": 129}]})"));
+    const QString answer = work.filePath("answer");
+    QVERIFY(writeFile(answer, "#!/bin/sh\ncat '" + info.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(answer, QFile::ReadOwner | QFile::ExeOwner));
+    ExtractorWrapper extractor(answer);
+    const QString address = proxy.url("").toString();
+    start();
+    setPreferences([&](PreferencesDialog &dialog) {
+        dialog.findChild<QRadioButton *>("rbAddressProxy")->click();
+        dialog.findChild<QLineEdit *>("leProxyAddress")->setText(address);
+    });
+
+    DownloadInfoBox *entry = runJob();
+    QVERIFY(entry);
+    QCOMPARE(tab->stateText(entry), QString("Done - Proxied"));
+    QVERIFY(extractor.arguments().contains(address));
+    QVERIFY(proxy.hits(stream) >= 1);
+    QCOMPARE(FfmpegTools::audioPackets("Proxied.m4a"), FfmpegTools::audioPackets(audio));
 }
 
 CLIPWREN_OFFSCREEN_MAIN(ExtractorWindowTest)
