@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 struct Sign {
@@ -45,6 +47,34 @@ const Sign signs[] = {
     {ExtractorMessage::Kind::NoFormats, "DRM protected"},
 };
 
+const std::pair<ExtractorMessage::Kind, const char *> reasons[] = {
+    {ExtractorMessage::Kind::SignIn,
+     QT_TRANSLATE_NOOP("Tolvik", "The site asks to sign in: choose a browser to take cookies "
+                                 "from in Preferences")},
+    {ExtractorMessage::Kind::AgeLimit,
+     QT_TRANSLATE_NOOP("Tolvik", "The video has an age limit: choose a browser where you are "
+                                 "signed in to take cookies from in Preferences")},
+    {ExtractorMessage::Kind::Private,
+     QT_TRANSLATE_NOOP("Tolvik", "The video is private: if its owner shared it with you, choose "
+                                 "a browser where you are signed in to take cookies from in "
+                                 "Preferences")},
+    {ExtractorMessage::Kind::MembersOnly,
+     QT_TRANSLATE_NOOP("Tolvik", "The video is for the channel's members only: choose a browser "
+                                 "where a member is signed in to take cookies from in "
+                                 "Preferences")},
+    {ExtractorMessage::Kind::Removed,
+     QT_TRANSLATE_NOOP("Tolvik", "The video has been removed or is no longer available")},
+    {ExtractorMessage::Kind::NotInCountry,
+     QT_TRANSLATE_NOOP("Tolvik", "The video is not available in your country: a proxy in "
+                                 "another country (Preferences) may reach it")},
+    {ExtractorMessage::Kind::TooManyRequests,
+     QT_TRANSLATE_NOOP("Tolvik", "The site refuses, too many requests: try again in an hour, or "
+                                 "sign in through a browser's cookies in Preferences")},
+    {ExtractorMessage::Kind::NoFormats,
+     QT_TRANSLATE_NOOP("Tolvik", "The site offers no format of this video to download; a newer "
+                                 "yt-dlp may find one")},
+};
+
 } // namespace
 
 ExtractorMessage::Kind ExtractorMessage::kindOf(const QString &errorLine) {
@@ -56,44 +86,9 @@ ExtractorMessage::Kind ExtractorMessage::kindOf(const QString &errorLine) {
 }
 
 QString ExtractorMessage::reason(Kind kind) {
-    const char *text = nullptr;
-    switch (kind) {
-    case Kind::Unknown:
-        return QString();
-    case Kind::SignIn:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The site asks to sign in: choose a browser to take "
-                                           "cookies from in Preferences");
-        break;
-    case Kind::AgeLimit:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The video has an age limit: choose a browser where "
-                                           "you are signed in to take cookies from in Preferences");
-        break;
-    case Kind::Private:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The video is private: if its owner shared it with "
-                                           "you, choose a browser where you are signed in to "
-                                           "take cookies from in Preferences");
-        break;
-    case Kind::MembersOnly:
-        text = QT_TRANSLATE_NOOP("Tolvik",
-                                 "The video is for the channel's members only: choose a browser "
-                                 "where a member is signed in to take cookies from in Preferences");
-        break;
-    case Kind::Removed:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The video has been removed or is no longer available");
-        break;
-    case Kind::NotInCountry:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The video is not available in your country: a proxy "
-                                           "in another country (Preferences) may reach it");
-        break;
-    case Kind::TooManyRequests:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The site refuses, too many requests: try again in "
-                                           "an hour, or sign in through a browser's cookies in "
-                                           "Preferences");
-        break;
-    case Kind::NoFormats:
-        text = QT_TRANSLATE_NOOP("Tolvik", "The site offers no format of this video to download; "
-                                           "a newer yt-dlp may find one");
-        break;
+    for (const auto &[known, text] : reasons) {
+        if (known == kind)
+            return QCoreApplication::translate("Tolvik", text);
     }
-    return QCoreApplication::translate("Tolvik", text);
+    return QString();
 }

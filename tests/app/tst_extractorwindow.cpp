@@ -37,6 +37,13 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Audio alone, as the service's DASH audio: a fragmented MP4 with one AAC track.
+bool makeAudio(const QString &path) {
+    return FfmpegTools::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "aac",
+                              "-movflags", "frag_keyframe+empty_moov+default_base_moof", path})
+        .isEmpty();
+}
+
 QString reasonOf(const DownloadInfoBox *entry) {
     return entry->findChild<QLabel *>("statuslabel")->text().replace('\n', ' ');
 }
@@ -380,9 +387,7 @@ void ExtractorWindowTest::realExtractorWithACookiesFile() {
         QSKIP(qPrintable(missing));
     TestHttpServer server;
     const QString audio = work.filePath("audio.mp4");
-    QVERIFY(FfmpegTools::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "aac",
-                               "-movflags", "frag_keyframe+empty_moov+default_base_moof", audio})
-                .isEmpty());
+    QVERIFY(makeAudio(audio));
     server.serveFile("/videoplayback", audio, "audio/mp4");
     const QString recorded = RecordedExtractor::use(
         real, work.path(), RecordedExtractor::serviceInfo(server.url("").toString().toUtf8()));
@@ -424,9 +429,7 @@ void ExtractorWindowTest::downloadThroughTheProxy() {
         QSKIP(qPrintable(missing));
     QTemporaryDir work;
     const QString audio = work.filePath("audio.mp4");
-    QVERIFY(FfmpegTools::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "aac",
-                               "-movflags", "frag_keyframe+empty_moov+default_base_moof", audio})
-                .isEmpty());
+    QVERIFY(makeAudio(audio));
     TestHttpServer proxy;
     const QByteArray stream = "http://media.invalid/audio.m4a";
     proxy.serveFile(stream, audio, "audio/mp4");
