@@ -115,6 +115,7 @@ private slots:
     void reasonsShown();
     void oldVersionNamed_data();
     void oldVersionNamed();
+    void infoTabWithoutExtractor();
     void lookupCountsAndIsCancelled();
     void realExtractorWithACookiesFile();
     void downloadThroughTheProxy();
@@ -342,6 +343,20 @@ void ExtractorWindowTest::oldVersionNamed() {
     tab->widget<QTabWidget>("tabWidget")->setCurrentIndex(3);
     QCOMPARE(tab->widget<QLabel>("lblExtractor")->text(),
              "Extractor: yt-dlp " + version + ", " + extractor.path());
+    setPreferences([&](PreferencesDialog &dialog) {
+        QCOMPARE(dialog.findChild<QLabel *>("lbExtractorVersion")->text(),
+                 "yt-dlp " + version + ": " + extractor.path());
+    });
+}
+
+// Without an extractor the Info tab says what that means.
+void ExtractorWindowTest::infoTabWithoutExtractor() {
+    qputenv("CLIPWREN_EXTRACTOR", "");
+    start();
+    tab->widget<QTabWidget>("tabWidget")->setCurrentIndex(3);
+    qunsetenv("CLIPWREN_EXTRACTOR");
+    QCOMPARE(tab->widget<QLabel>("lblExtractor")->text(),
+             QString("yt-dlp is not installed: only YouTube links are taken."));
 }
 
 // A lookup counts its seconds with a moving bar; meanwhile another folder can be chosen, the
