@@ -12,6 +12,7 @@
 #include "ExtractorVersion.h"
 #include "LineEditButton.h"
 #include "PictureFile.h"
+#include "PlainText.h"
 #include "PreferencesDialog.h"
 #include "ProxyChoice.h"
 #include "Settings.h"
@@ -279,7 +280,9 @@ void Tolvik::applyVideoChoice() {
 }
 
 void Tolvik::warn(const QString &text) {
-    QMessageBox::warning(this, tr("Warning"), text, QMessageBox::Ok, QMessageBox::Ok);
+    // A folder's name in it is the user's text, never markup.
+    QMessageBox::warning(this, tr("Warning"), PlainText::forRichTextSlot(text), QMessageBox::Ok,
+                         QMessageBox::Ok);
 }
 
 void Tolvik::on_pbGet_clicked() {

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -741,12 +742,17 @@ void DownloadTabTest::badOutputFolder_data() {
                             << "The output folder %1 is not a folder. Choose another folder.";
     QTest::newRow("read-only") << "read-only"
                                << "Cannot write into the output folder %1. Choose another folder.";
+    // The folder's name is the user's text: shown as it is, never as markup.
+    QTest::newRow("missing, markup in its name")
+        << "missing <i>"
+        << "The output folder %1 does not exist. Choose another folder.";
 }
 
 void DownloadTabTest::badOutputFolder() {
     QFETCH(QString, kind);
     QFETCH(QString, text);
-    const QString dir = QDir::current().absoluteFilePath("out") + "/";
+    const QString name = kind.contains("<i>") ? "<i>out" : "out";
+    const QString dir = QDir::current().absoluteFilePath(name) + "/";
     ReadOnlyFolder readOnly(dir);
     if (kind == "file")
         writeFile(QDir::current().absoluteFilePath("out"), "not a folder");
@@ -762,7 +768,10 @@ void DownloadTabTest::badOutputFolder() {
     const QString link = "https://www.youtube.com/watch?v=vid";
     tab->request(link);
     QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen[0].text, text.arg(dir));
+    const QString shown = answerer.seen[0].text;
+    QCOMPARE(Qt::mightBeRichText(shown) ? QTextDocumentFragment::fromHtml(shown).toPlainText()
+                                        : shown,
+             text.arg(dir));
     QVERIFY(answerer.seen[0].onlyOkAndDefault);
     QCOMPARE(tab->link()->text(), link);
     QVERIFY(tab->entries().isEmpty());
@@ -773,11 +782,11 @@ void DownloadTabTest::badOutputFolder() {
 
     // Once the folder is usable, the same link starts.
     readOnly.release();
-    QFile::remove(QDir::current().absoluteFilePath("out"));
-    QDir().mkdir("out");
+    QFile::remove(QDir::current().absoluteFilePath(name));
+    QDir().mkdir(name);
     tab->widget<QRadioButton>("rbVideo")->click();
     QCOMPARE(runJob(link).last(), QString("Done - Song"));
-    QCOMPARE(leftFiles("out"), QStringList({"Song.mp4"}));
+    QCOMPARE(leftFiles(name), QStringList({"Song.mp4"}));
 }
 
 void DownloadTabTest::listShowsTheNewEntry() {
