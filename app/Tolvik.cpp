@@ -142,14 +142,14 @@ Tolvik::~Tolvik() {
 }
 
 void Tolvik::closeEvent(QCloseEvent *event) {
-    const int running = jobs->running();
-    // No catalogue is loaded, so %n gives no singular: the two texts are chosen here.
-    const QString question =
-        running == 1 ? tr("1 download is running. Stop it and close?")
-                     : tr("%1 downloads are running. Stop them and close?").arg(running);
-    if (running > 0 &&
-        QMessageBox::question(this, tr("Clipwren"), question, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) != QMessageBox::Yes) {
+    const int unfinished = jobs->unfinished();
+    if (unfinished > 0 &&
+        QMessageBox::question(
+            this, tr("Clipwren"),
+            unfinished == 1
+                ? tr("1 download is not finished. Stop it and close?")
+                : tr("%n downloads are not finished. Stop them and close?", nullptr, unfinished),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         event->ignore();
         return;
     }
@@ -304,7 +304,6 @@ void Tolvik::on_pbGet_clicked() {
         return;
     }
     ui->pbGet->setEnabled(false);
-    folderButton->setEnabled(false);
 
     DownloadJob::Request request;
     request.link = link;
@@ -329,20 +328,14 @@ void Tolvik::on_pbGet_clicked() {
     if (cut.refusal != CutFields::Refusal::None) {
         refusal = CutFields::refusalText(cut.refusal);
     } else if (refusal = outputDirProblem(); refusal.isEmpty()) {
-        if (DownloadJob *job = jobs->start(request)) {
-            list->show(*job);
-            leVideoLink->setText(QString());
-            // The job has its folder: another may be chosen for the next while it runs.
-            ui->pbGet->setEnabled(true);
-            folderButton->setEnabled(true);
-            return;
-        }
-        refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
-                     "finish");
+        // The job has its own copy of the folder: the chooser stays usable meanwhile.
+        list->show(*jobs->start(request));
+        leVideoLink->setText(QString());
+        ui->pbGet->setEnabled(true);
+        return;
     }
     warn(refusal);
     ui->pbGet->setEnabled(true);
-    folderButton->setEnabled(true);
 }
 
 QString Tolvik::outputDirProblem() const {

@@ -14,9 +14,10 @@ std::string OutputName::musicFileFor(const std::string &inputPath) {
     return inputPath.substr(0, dot + 1) + "m4a";
 }
 
-bool OutputName::nameFree(OutputFile &file, std::string &path) {
+bool OutputName::firstFree(OutputFile &file, OutputFile::Naming (OutputFile::*step)(const char *),
+                           std::string &path) {
     for (;;) {
-        switch (file.name(path.c_str())) {
+        switch ((file.*step)(path.c_str())) {
         case OutputFile::Naming::Done:
             return true;
         case OutputFile::Naming::Failed:

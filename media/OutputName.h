@@ -17,18 +17,20 @@ public:
     // names never count, so the music file lands next to its input.
     static std::string musicFileFor(const std::string &inputPath);
 
-    // Writes a new file and names it the first free name from path on. write(sink)
-    // returns a conversion result; one that writes no music file, or a failed store,
-    // removes the file again, so a failed conversion leaves nothing behind. path ends as
-    // the name written, or empty.
+    // Writes a new file and names it the first free name from path on. It is written under
+    // the temporary name of the first name from path on that is neither taken nor being
+    // written. write(sink) returns a conversion result; one that writes no music file, or a
+    // failed store, removes the file again, so a failed conversion leaves nothing behind.
+    // path ends as the name written, or empty.
     template <class Write> static ConversionResult writeFree(std::string &path, Write &&write) {
         OutputFile output;
-        if (!output.create(path.c_str())) {
+        if (!firstFree(output, &OutputFile::create, path)) {
             path.clear();
             return ConversionResult::OutputUnwritable;
         }
         ConversionResult result = write(output);
-        if (writesMusicFile(result) && !(output.finish() && nameFree(output, path)))
+        if (writesMusicFile(result) &&
+            !(output.finish() && firstFree(output, &OutputFile::name, path)))
             result = ConversionResult::OutputUnwritable;
         if (!writesMusicFile(result)) {
             output.discard();
@@ -38,5 +40,8 @@ public:
     }
 
 private:
-    static bool nameFree(OutputFile &file, std::string &path);
+    // Takes the step with path and the names after it until it is done there; false when
+    // it fails.
+    static bool firstFree(OutputFile &file, OutputFile::Naming (OutputFile::*step)(const char *),
+                          std::string &path);
 };

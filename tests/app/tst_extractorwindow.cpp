@@ -379,7 +379,7 @@ void ExtractorWindowTest::lookupCountsAndIsCancelled() {
     WarningAnswerer answerer; // says No to the close question
     QVERIFY(!window->close());
     QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen[0].text, QString("1 download is running. Stop it and close?"));
+    QCOMPARE(answerer.seen[0].text, QString("1 download is not finished. Stop it and close?"));
 
     QTRY_VERIFY(extractor.child() > 0);
     const qint64 child = extractor.child();

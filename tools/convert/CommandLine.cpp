@@ -80,6 +80,8 @@ std::string CommandLine::help() {
             "  --version         print the program's version.\n"
             "\n"
             "Prints one line per FILE: the music file written (or the FILE itself\n"
-            "when nothing was written), a tab, and the converter's message.\n"
+            "when nothing was written), a tab, and the converter's message. In names,\n"
+            "a backslash is printed as \\\\ and control characters as \\n, \\t, \\r\n"
+            "or \\xHH, so that each stays on its line.\n"
             "Exit status: 0 every FILE converted, 1 some FILE failed, 2 usage error.\n");
 }

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 #include "ConversionTexts.h"
+#include "LineText.h"
 #include "MusicConversion.h"
+#include "OutputFile.h"
 
 #include <cstdio>
 #ifdef __GLIBC__
@@ -18,11 +20,11 @@ int printFlvInfo(const std::string &path) {
     const ConversionTexts texts;
     MusicConversion reader;
     if (reader.readFlvInfo(path) != ConversionResult::Written) {
-        writeLine(path + '\t' + texts.flvInfoFailure(reader.result()));
+        writeLine(LineText::escaped(path) + '\t' + texts.flvInfoFailure(reader.result()));
         return 1;
     }
     const FlvAudioInfo &info = reader.flvInfo();
-    writeLine("File: " + path);
+    writeLine("File: " + LineText::escaped(path));
     writeLine("Sound format: " + texts.flvSoundFormat(info.channelConfiguration, info.soundFormat));
     writeLine("Sample size: " + texts.flvSampleSize(info.sampleBits));
     writeLine("Sample rate: " + texts.flvSampleRate(info.sampleRate));
@@ -59,6 +61,8 @@ int main(int argc, char *argv[]) {
         break;
     }
 
+    // Ctrl-C leaves no half-written music file behind.
+    OutputFile::removeTemporaryFilesOnInterrupt();
     const ConversionTexts texts;
     int status = 0;
     std::optional<MusicCut> cut;
@@ -70,7 +74,7 @@ int main(int argc, char *argv[]) {
         // A partial conversion names the file it wrote, and fails all the same.
         const std::string &reported =
             conversion.outputPath().empty() ? file : conversion.outputPath();
-        writeLine(reported + '\t' +
+        writeLine(LineText::escaped(reported) + '\t' +
                   texts.result(conversion.result(), conversion.kind(), conversion.detail()));
         if (!conversion.succeeded())
             status = 1;
