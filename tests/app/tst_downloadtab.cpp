@@ -426,9 +426,7 @@ void DownloadTabTest::extractorJobs_data() {
         << false << QByteArray(R"({"title": "Holiday", "formats": [
             {"format_id": "18", "url": "URL/progressive", "ext": "mp4", "protocol": "https",
              "acodec": "mp4a.40.2", "vcodec": "avc1", "height": 360}]})")
-        << 0
-        << QStringList{"Finding video - watch", "Downloading - Holiday", "Converting - Holiday",
-                       "Done - Holiday"}
+        << 0 << QStringList{"Finding video - watch", "Downloading - Holiday", "Done - Holiday"}
         << QString("The site offers no audio-only stream: the whole video was downloaded for "
                    "the music")
         << QStringList{"Holiday.m4a"} << QByteArray("/progressive");
