@@ -16,9 +16,10 @@ void DesktopNotice::show(const QString &summary, const QString &body) {
         QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    // Application, replaced id, icon, summary, body, actions, hints, timeout (default).
+    // Application, replaced id, icon, summary, body, actions, hints, timeout (default). The
+    // body is read as markup by most desktops; a file's name is text.
     notify << QStringLiteral("Clipwren") << 0u << QStringLiteral("org.example.clipwren") << summary
-           << body << QStringList() << QVariantMap() << -1;
+           << body.toHtmlEscaped() << QStringList() << QVariantMap() << -1;
     // Not waited for: a desktop without the service never holds the window up.
     bus.asyncCall(notify);
 }

@@ -1,6 +1,7 @@
 #include "DownloadInfoBox.h"
 
 #include "PictureFile.h"
+#include "PlainText.h"
 #include "RetryPlan.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +19,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry) {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
+    // Titles and reasons come from outside: never markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -86,6 +89,8 @@ DownloadInfoBox::DownloadInfoBox(QWidget *parent, QString title) : QWidget(paren
 QList<DownloadInfoBox::Action> DownloadInfoBox::actions() const {
     if (state_ == JobState::Done)
         return {Action::Open, Action::ShowInFolder, Action::CopyLink, Action::Remove};
+    if (isFinished() && !errorText_.isEmpty())
+        return {Action::CopyErrorText, Action::CopyLink, Action::Retry, Action::Remove};
     if (isFinished())
         return {Action::CopyLink, Action::Retry, Action::Remove};
     return {Action::CopyLink};
@@ -95,8 +100,9 @@ void DownloadInfoBox::reset() {
     iconlabel->setPixmap(QPixmap(PictureFile::path("download.png")));
     progressbar->setRange(0, 100);
     progressbar->reset();
-    statuslabel->clear();
+    restoreStatusLine();
     setToolTip(QString());
+    errorText_.clear();
     cancelbutton->setEnabled(true);
     restarttimer();
 }
@@ -111,6 +117,7 @@ void DownloadInfoBox::contextMenuEvent(QContextMenuEvent *event) {
         {Action::Open, QT_TR_NOOP("Open")},
         {Action::ShowInFolder, QT_TR_NOOP("Show in folder")},
         {Action::CopyLink, QT_TR_NOOP("Copy link")},
+        {Action::CopyErrorText, QT_TR_NOOP("Copy error text")},
         {Action::Retry, QT_TR_NOOP("Retry")},
         {Action::Remove, QT_TR_NOOP("Remove")}};
     QMenu menu(this);
@@ -125,7 +132,8 @@ void DownloadInfoBox::contextMenuEvent(QContextMenuEvent *event) {
 
 void DownloadInfoBox::keyPressEvent(QKeyEvent *event) {
     if (event->matches(QKeySequence::Copy))
-        choose(Action::CopyLink);
+        choose(actions().contains(Action::CopyErrorText) ? Action::CopyErrorText
+                                                         : Action::CopyLink);
     else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         choose(Action::Open);
     else if (event->key() == Qt::Key_Delete)
@@ -176,6 +184,11 @@ void DownloadInfoBox::setstate(JobState state) {
             // A full bar beside a failure reads as a success.
             progressbar->reset();
         }
+    } else if (state == JobState::FindingVideo) {
+        // The extractor tells nothing until it answers: a moving bar and a count.
+        progressbar->setRange(0, 0);
+        statuslabel->setText(findingtext(0));
+        waitTicker.start();
     } else if (state == JobState::Downloading) {
         // The stream's bar starts empty whatever the page before it showed, and a stream
         // that sends nothing says how long it has waited.
@@ -187,13 +200,30 @@ void DownloadInfoBox::setstate(JobState state) {
     const QString shown =
         titlelabel->fontMetrics().elidedText(text, Qt::ElideMiddle, titlelabel->width());
     titlelabel->setText(shown);
-    titlelabel->setToolTip(shown == text ? QString() : text);
+    titlelabel->setToolTip(shown == text ? QString() : PlainText::forRichTextSlot(text));
 }
 
-void DownloadInfoBox::setreason(const QString &reason) {
-    statuslabel->setText(
-        statuslabel->fontMetrics().elidedText(reason, Qt::ElideRight, statuslabel->width()));
-    setToolTip(reason);
+void DownloadInfoBox::setreason(const QString &reason, const QString &details) {
+    const QStringList lines = PlainText::wrapped(reason, statuslabel->font(), statuslabel->width());
+    const int top = statuslabel->y();
+    const int height = qMax(1, int(lines.size())) * statuslabel->fontMetrics().lineSpacing();
+    statuslabel->setWordWrap(false);
+    statuslabel->setText(lines.join(QLatin1Char('\n')));
+    statuslabel->resize(statuslabel->width(), qMax(height, 20));
+    // The finished entry's Cancel button has nothing to do: the reason takes its place.
+    cancelbutton->setVisible(!isFinished());
+    setMinimumHeight(qMax(plainHeight, top + height));
+    setToolTip(PlainText::forRichTextSlot(reason));
+    errorText_ = details.isEmpty() || details == reason ? reason : reason + "\n\n" + details;
+    if (state_ == JobState::Done)
+        errorText_.clear();
+}
+
+void DownloadInfoBox::restoreStatusLine() {
+    statuslabel->clear();
+    statuslabel->resize(statuslabel->width(), 20);
+    cancelbutton->setVisible(true);
+    setMinimumHeight(0);
 }
 
 void DownloadInfoBox::updateprogress(qint64 bytesRead, qint64 totalBytes) {
@@ -210,9 +240,17 @@ void DownloadInfoBox::updateprogress(qint64 bytesRead, qint64 totalBytes) {
 }
 
 void DownloadInfoBox::showWaiting() {
+    if (state_ == JobState::FindingVideo) {
+        statuslabel->setText(findingtext(timer.elapsed()));
+        return;
+    }
     const qint64 quiet = timer.elapsed() - lastProgressMs;
     if (quiet >= quietMs)
         statuslabel->setText(tr("waiting for data (%1 s)").arg(quiet / 1000));
+}
+
+QString DownloadInfoBox::findingtext(qint64 elapsedMs) {
+    return tr("Finding video (%1 s)").arg(elapsedMs / 1000);
 }
 
 QString DownloadInfoBox::progresstext(qint64 bytesRead, qint64 totalBytes, qint64 bytesPerSecond) {

@@ -20,7 +20,10 @@ class DownloadInfoBox : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Action { Open, ShowInFolder, CopyLink, Retry, Remove };
+    enum class Action { Open, ShowInFolder, CopyLink, CopyErrorText, Retry, Remove };
+
+    // The whole height of an entry that shows no long reason.
+    static constexpr int plainHeight = 95;
 
     DownloadInfoBox(QWidget *parent, QString title);
 
@@ -33,9 +36,12 @@ public:
     void setstate(JobState state);
     JobState state() const { return state_; }
     bool isFinished() const { return isEnd(state_); }
-    // Why the download ended as it did: shown in the progress text's place and as the
-    // entry's tooltip.
-    void setreason(const QString &reason);
+    // Why the download ended as it did: shown whole, wrapped below the bar, and as the
+    // entry's tooltip. details, when given, is the full text behind a short reason; both
+    // are what "Copy error text" copies.
+    void setreason(const QString &reason, const QString &details = QString());
+    // What "Copy error text" copies; empty when there is none.
+    const QString &errorText() const { return errorText_; }
     void updateprogress(qint64 bytesRead, qint64 totalBytes);
     // The download failed on the way and is tried again after pauseMs, for the attempt-th time.
     void showretry(const QString &reason, int attempt, int pauseMs);
@@ -50,6 +56,8 @@ public:
     static QString sizetext(qint64 bytes);
     // Whole units: "999 bytes/s", "1 KB/s", "1 MB/s".
     static QString speedtext(qint64 bytesPerSecond);
+    // "Finding video (N s)" after elapsedMs of the lookup.
+    static QString findingtext(qint64 elapsedMs);
     // "22 s", "1 min 1 s", "2 h 5 min"; "unknown" when it cannot be estimated.
     static QString remainingtext(qint64 remainingBytes, qint64 bytesPerSecond);
 
@@ -67,8 +75,11 @@ private:
     void cancelPressed();
     // Runs action when the entry offers it now.
     void choose(Action action);
-    // While a transfer waits for its next bytes, the status line counts the wait.
+    // While a transfer waits for its next bytes, or the extractor for its answer, the status
+    // line counts the wait.
     void showWaiting();
+    // The status line back in its place below the bar, one line high.
+    void restoreStatusLine();
 
     JobState state_ = JobState::PageDownload;
     QString title;
@@ -81,6 +92,7 @@ private:
     QTimer waitTicker;
     qint64 lastProgressMs = 0;
     QLabel *iconlabel;
+    QString errorText_;
 };
 
 #endif

@@ -83,7 +83,8 @@ void DownloadList::follow(DownloadInfoBox *box, DownloadJob &job) {
                 if (state != JobState::Done || !reason.isEmpty()) {
                     box->clearstatus();
                     if (!reason.isEmpty())
-                        box->setreason(asSentence(reason));
+                        box->setreason(asSentence(reason), job.errorDetails());
+                    fitListToEntries();
                 }
                 if (Entry *entry = entryOf(box)) {
                     entry->running = false;
@@ -112,6 +113,9 @@ void DownloadList::act(DownloadInfoBox *box, DownloadInfoBox::Action action) {
     case Action::CopyLink:
         QGuiApplication::clipboard()->setText(entry->request.link);
         return;
+    case Action::CopyErrorText:
+        QGuiApplication::clipboard()->setText(box->errorText());
+        return;
     case Action::Retry:
         retry(*entry);
         return;
@@ -129,6 +133,7 @@ void DownloadList::retry(Entry &entry) {
     entry.box->reset();
     entry.box->settitle(job->name());
     follow(entry.box, *job);
+    fitListToEntries();
 }
 
 void DownloadList::appendEntry(DownloadInfoBox *box) {
@@ -185,7 +190,11 @@ void DownloadList::removeFinished() {
 
 void DownloadList::fitListToEntries() {
     // n entries and their n - 1 lines: n * entryHeight; an empty list keeps one entry's room.
-    listWidget->resize(listWidth, (listLayout->count() / 2) * entryHeight + entryHeight);
+    // An entry with a long reason is taller by what that needs.
+    int taller = 0;
+    for (const Entry &entry : entries)
+        taller += qMax(0, entry.box->minimumHeight() - DownloadInfoBox::plainHeight);
+    listWidget->resize(listWidth, (listLayout->count() / 2) * entryHeight + entryHeight + taller);
 }
 
 void DownloadList::summarize() {

@@ -58,15 +58,26 @@ std::optional<Settings::Values> Settings::readOrCreate() {
     // A hand-written folder without its separator would put files beside it.
     values.outputDir = withSeparator(lines[1].mid(4));
     values.keepVideo = flagOf(lines[2]);
+    QStringList more;
+    while (!in.atEnd())
+        more << in.readLine();
+    values.preferences = Preferences::fromLines(more);
     return values;
 }
 
-void Settings::write(bool music, const QString &outputDir, bool keepVideo) {
+void Settings::write(bool music, const QString &outputDir, bool keepVideo,
+                     const Preferences &preferences) {
     QFile file(path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QTextStream out(&file);
     out << (music ? "AUDIO=y" : "AUDIO=n") << '\n'
         << "DIR=" << outputDir << '\n'
         << (keepVideo ? "KEEPFLV=y" : "KEEPFLV=n");
+    // Left out while they are the defaults: the file stays as older versions wrote it.
+    if (preferences == Preferences())
+        return;
+    for (const QString &line : preferences.lines())
+        out << '\n' << line;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Preferences.h"
+
 #include <QString>
 
 #include <optional>
 
 // The user's last Download-tab choices, kept as three lines in "config.dat":
-// "AUDIO=y|n", "DIR=" + output folder, "KEEPFLV=y|n". A "config.dat" in the working
+// "AUDIO=y|n", "DIR=" + output folder, "KEEPFLV=y|n", then the Preferences as "KEY=value"
+// lines; a file of three lines reads as the default Preferences. A "config.dat" in the working
 // folder stays in use; otherwise the file lives in the user's configuration folder, so
 // that a program started from a menu writes nothing into the folder it starts in.
 class Settings {
@@ -18,6 +21,7 @@ public:
         Flag music = Flag::Unchanged;
         QString outputDir;
         Flag keepVideo = Flag::Unchanged;
+        Preferences preferences;
     };
 
     // Reads the file, or creates it with the defaults (Music, no folder, do not
@@ -27,7 +31,9 @@ public:
 
     // Replaces the file with the given state. A file that cannot be opened is
     // skipped silently.
-    static void write(bool music, const QString &outputDir, bool keepVideo);
+    // It is readable by the user alone: a proxy address may hold a password.
+    static void write(bool music, const QString &outputDir, bool keepVideo,
+                      const Preferences &preferences = Preferences());
     // Where the file is read and written.
     static QString path();
     // folder with the separator a file name is appended after: "/" for a path from the

@@ -9,13 +9,18 @@
 #include "Downloader.h"
 #include "DropFilter.h"
 #include "ExtractorLocator.h"
+#include "ExtractorVersion.h"
 #include "LineEditButton.h"
 #include "PictureFile.h"
+#include "PlainText.h"
+#include "PreferencesDialog.h"
+#include "ProxyChoice.h"
 #include "Settings.h"
 #include "Ui_Tolvik.h"
 #include "VideoLink.h"
 #include "WindowFit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -103,6 +108,18 @@ Tolvik::Tolvik(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_Tolvik
         clickable->setCursor(Qt::PointingHandCursor);
 
     restoreSettings();
+    applyPreferences();
+    auto *preferencesAction = new QAction(tr("Preferences"), this);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    // Not every desktop names a key for it; Ctrl+, is the usual one.
+    if (keys.isEmpty())
+        keys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    preferencesAction->setShortcuts(keys);
+    addAction(preferencesAction);
+    connect(preferencesAction, &QAction::triggered, this, &Tolvik::openPreferences);
+    connect(ui->pbPreferences, &QPushButton::clicked, this, &Tolvik::openPreferences);
+    ui->pbPreferences->setToolTip(
+        tr("Preferences (%1)").arg(keys.first().toString(QKeySequence::NativeText)));
     // Saved as soon as they change, not only when a download starts.
     connect(ui->rbAudio, &QRadioButton::toggled, this, &Tolvik::saveSettings);
     connect(ui->cbKeep, &QCheckBox::toggled, this, &Tolvik::saveSettings);
@@ -176,6 +193,38 @@ void Tolvik::on_tabWidget_currentChanged(int index) {
     // The window may be resized; each tab has its own natural size.
     if (fit)
         fit->fitTo(naturalSize(index));
+    if (ui->tabWidget->widget(index) == ui->tab_3)
+        showExtractor();
+}
+
+void Tolvik::showExtractor() {
+    const QString program = ExtractorLocator::program();
+    if (program.isEmpty()) {
+        ui->lblExtractor->setText(tr("yt-dlp is not installed: only YouTube links are taken."));
+        return;
+    }
+    const QString version = ExtractorVersion::of(program);
+    ui->lblExtractor->setText(version.isEmpty()
+                                  ? tr("Extractor: %1, which tells no version").arg(program)
+                                  : tr("Extractor: yt-dlp %1, %2").arg(version, program));
+}
+
+void Tolvik::openPreferences() {
+    auto *dialog = new PreferencesDialog(this, preferences);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        preferences = dialog->chosen();
+        applyPreferences();
+        saveSettings();
+        if (ui->tabWidget->currentWidget() == ui->tab_3)
+            showExtractor();
+    });
+    dialog->open();
+}
+
+void Tolvik::applyPreferences() {
+    ExtractorLocator::choose(preferences.extractor);
+    ProxyChoice::apply(preferences);
 }
 
 void Tolvik::openConverterFile(const QString &path) {
@@ -208,6 +257,7 @@ void Tolvik::restoreSettings() {
     ui->leOutputDir->setText(outputDir);
     if (values->keepVideo != Settings::Flag::Unchanged)
         ui->cbKeep->setChecked(values->keepVideo == Settings::Flag::Yes);
+    preferences = values->preferences;
 }
 
 void Tolvik::applyMusicChoice() {
@@ -230,7 +280,9 @@ void Tolvik::applyVideoChoice() {
 }
 
 void Tolvik::warn(const QString &text) {
-    QMessageBox::warning(this, tr("Warning"), text, QMessageBox::Ok, QMessageBox::Ok);
+    // A folder's name in it is the user's text, never markup.
+    QMessageBox::warning(this, tr("Warning"), PlainText::forRichTextSlot(text), QMessageBox::Ok,
+                         QMessageBox::Ok);
 }
 
 void Tolvik::on_pbGet_clicked() {
@@ -245,7 +297,10 @@ void Tolvik::on_pbGet_clicked() {
         return;
     }
     if (!ExtractorLocator::accepts(link)) {
-        warn(tr("Enter a youtube video URL!"));
+        warn(ExtractorLocator::isWebLink(link)
+                 ? tr("This link needs yt-dlp, which is not installed. Install it (sudo apt "
+                      "install yt-dlp, or pipx install yt-dlp) and try again.")
+                 : tr("Enter a youtube video URL!"));
         return;
     }
     ui->pbGet->setEnabled(false);
@@ -256,6 +311,7 @@ void Tolvik::on_pbGet_clicked() {
     request.videoId = VideoLink::videoId(link);
     request.outputDir = outputDir;
     request.getvideo = ui->rbVideo->isChecked();
+    request.extractorArguments = preferences.extractorArguments();
     saveSettings();
 
     const bool cutWanted = ui->cbCut2->isChecked();
@@ -330,7 +386,7 @@ void Tolvik::pbOutputDir() {
 }
 
 void Tolvik::saveSettings() {
-    Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked());
+    Settings::write(ui->rbAudio->isChecked(), outputDir, ui->cbKeep->isChecked(), preferences);
 }
 
 void Tolvik::on_pushButton_clicked() {

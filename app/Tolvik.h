@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobState.h"
+#include "Preferences.h"
 
 #include <QSize>
 #include <QString>
@@ -55,6 +56,11 @@ private slots:
 private:
     void restoreSettings();
     void saveSettings();
+    void openPreferences();
+    // Makes the preferences the ones every later lookup and download follows.
+    void applyPreferences();
+    // The Info tab names the extractor and its version.
+    void showExtractor();
     // What choosing Music or Video does to the rest of the Download tab.
     void applyMusicChoice();
     void applyVideoChoice();
@@ -73,6 +79,7 @@ private:
 
     std::unique_ptr<Ui_Tolvik> ui;
     QString outputDir;
+    Preferences preferences;
     WindowFit *fit = nullptr;
     std::unique_ptr<Downloader> downloader;
     LineEditButton *leVideoLink;

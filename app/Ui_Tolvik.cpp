@@ -229,6 +229,10 @@ void Ui_Tolvik::setupInfoTab() {
     lblProgInfo = richLabel(tab_3, "lblProgInfo", QRect(20, 210, 381, 71), 14);
     lblProgInfo->setWordWrap(true);
     lblHome_2 = pictureLabel(tab_3, "lblHome_2", QRect(20, 170, 31, 31), "internet.png", false);
+    lblExtractor = make<QLabel>(tab_3, "lblExtractor", QRect(20, 280, 481, 30));
+    lblExtractor->setTextFormat(Qt::PlainText);
+    lblExtractor->setWordWrap(true);
+    pbPreferences = make<QPushButton>(tab_3, "pbPreferences", QRect(380, 173, 121, 28));
 
     tabWidget->addTab(tab_3, QString());
 }
@@ -302,9 +306,9 @@ void Ui_Tolvik::retranslateUi(QWidget *window) {
     label_2->setText(QString());
     lbWeb_2->setText(tr("<a href=\"http://clipwren.example.org\">http://clipwren.example.org</a>"));
     lblVersion->setText(tr("Version: 1.5.2"));
-    lblProgInfo->setText(tr("Program works for Youtube only, other streaming platforms will be "
-                            "supported in future versions"));
+    lblProgInfo->setText(tr("Downloads from YouTube and, through yt-dlp, from many other sites"));
     lblHome_2->setText(QString());
+    pbPreferences->setText(tr("Preferences..."));
 
     for (CutFields *cut : {downloadCut, mp4Cut, flvCut})
         cut->retranslate();

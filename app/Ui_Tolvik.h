@@ -73,6 +73,9 @@ public:
     QLabel *lblVersion;
     QLabel *lblProgInfo;
     QLabel *lblHome_2;
+    // The extractor program and its version, filled in when the tab is first shown.
+    QLabel *lblExtractor;
+    QPushButton *pbPreferences;
 
     // Builds the widgets into window, sets the texts, shows the Download tab and
     // connects the window's on_<object>_<signal> slots by name.

@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include "ArtistTitle.h"
 #include "BackgroundConversion.h"
 #include "ConverterMessages.h"
 #include "CoverPicture.h"
@@ -15,6 +16,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,7 +61,8 @@ void DownloadJob::findVideo() {
     state_ = JobState::FindingVideo;
     rename(request.videoId.isEmpty() ? request.link : request.videoId);
     emit stageBegun(state_);
-    extractor = std::make_unique<ExtractorRun>(ExtractorLocator::program(), request.link);
+    extractor = std::make_unique<ExtractorRun>(ExtractorLocator::program(), request.link,
+                                               request.extractorArguments);
     connect(extractor.get(), &ExtractorRun::finished, this, &DownloadJob::videoFound);
     extractor->start();
 }
@@ -72,6 +77,7 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         return;
     }
     if (result.status == Status::Failed) {
+        errorDetails_ = result.details;
         end(JobState::ErrorDownloading, result.reason);
         return;
     }
@@ -92,6 +98,7 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
                  title,
                  result.info.tags(),
                  CoverPicture::choose(result.info.thumbnails),
+                 !request.getvideo && !chosen.audioOnly,
                  chosen.droppedHeaders,
                  {chosen.fileSize, result.info.duration}});
 }
@@ -184,6 +191,7 @@ void DownloadJob::pageSaved(const QString &pagePath) {
                  page.title,
                  MusicTags(),
                  QUrl(),
+                 false,
                  {},
                  {}});
 }
@@ -195,7 +203,15 @@ void DownloadJob::fetchStream(const Stream &stream) {
     const QString path = FileNameHelper().streamFile(request.outputDir, stream.title,
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     tags = stream.tags;
+    // A title that names no artist is the title whole, with no artist tag beside it.
+    // Dots alone make no title; the file is named after the video's identifier then.
+    const bool titled = std::any_of(stream.title.cbegin(), stream.title.cend(),
+                                    [](QChar c) { return c.isLetterOrNumber(); });
+    if (titled && tags.title.empty() && tags.artist.empty() &&
+        !ArtistTitle::fromFileName(QFileInfo(path).fileName().toStdString()))
+        tags.title = stream.title.toStdString();
     cover = stream.cover;
+    wholeVideo = stream.wholeVideo;
     expected = stream.expected;
     if (!stream.droppedHeaders.isEmpty()) {
         QStringList names;
@@ -320,7 +336,13 @@ void DownloadJob::converted(const QString &video, const QString &note,
     if (!request.dokeepvid)
         QFile::remove(video);
     rename(MediaPath::fromConverterPath(conversion.outputPath()));
-    end(JobState::Done, note);
+    QStringList notes;
+    if (wholeVideo)
+        notes << text(QT_TRANSLATE_NOOP("Tolvik", "The site offers no audio-only stream: the "
+                                                  "whole video was downloaded for the music"));
+    if (!note.isEmpty())
+        notes << note;
+    end(JobState::Done, notes.join(QStringLiteral(". ")));
 }
 
 void DownloadJob::rename(const QString &name) {

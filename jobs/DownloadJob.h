@@ -43,6 +43,8 @@ public:
         bool getvideo = false;
         std::optional<MusicCut> cut;
         bool dokeepvid = false;
+        // The user's options for the extractor (cookies, proxy), before the link.
+        QStringList extractorArguments;
     };
 
     DownloadJob(Downloader &downloader, const Request &request, QObject *parent);
@@ -58,6 +60,9 @@ public:
     // What the job is called now: the video's identifier, then the path of its file, at the
     // end the path of the file it wrote.
     const QString &name() const { return name_; }
+    // The whole text behind a failure's short reason (the extractor's own words); empty when
+    // the reason says it all.
+    const QString &errorDetails() const { return errorDetails_; }
 
 signals:
     void named(const QString &name);
@@ -79,6 +84,8 @@ private:
         QString title;     // cleaned for a file name; may be empty
         MusicTags tags;
         QUrl cover; // a picture for the music file; empty for none
+        // For music: the stream holds the video too, as the site offers no audio alone.
+        bool wholeVideo = false;
         // Headers the resolver was given but does not send.
         QList<QByteArray> droppedHeaders;
         // What the resolver said of the stream's size and duration.
@@ -108,12 +115,14 @@ private:
     const bool byExtractor;
     JobState state_ = JobState::Waiting;
     QString name_;
+    QString errorDetails_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
     std::unique_ptr<MemoryFetch> coverFetch;
     BackgroundConversion *conversion;
     MusicTags tags;
     QUrl cover;
+    bool wholeVideo = false;
     StreamCompleteness::Expected expected;
     // Told with the job's end: what the request left out.
     QString requestNote;

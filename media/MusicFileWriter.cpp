@@ -115,6 +115,8 @@ void writeItem(BoxWriter &out, const char *type, uint32_t dataType, const void *
 constexpr uint32_t textItem = 1;
 constexpr uint32_t jpegItem = 13;
 constexpr uint32_t pngItem = 14;
+// An item box and its data box, data type and locale, with no text.
+constexpr uint32_t emptyTextItem = 24;
 
 // The free box pads title and artist so that udta has one size whatever they are; album,
 // year and cover follow them only when there are any.
@@ -132,11 +134,20 @@ void writeMetadata(BoxWriter &out, const MusicTags &tags) {
     out.put8(0x9D);
     out.close();
     out.open("ilst");
-    writeItem(out, "\xA9nam", textItem, tags.title.data(), titleLength);
-    writeItem(out,
-              "\xA9"
-              "ART",
-              textItem, tags.artist.data(), artistLength);
+    // An empty title or artist is no tag: its item is left out and its room goes to the free
+    // box, so that udta keeps its size.
+    uint32_t leftOut = 0;
+    if (titleLength > 0)
+        writeItem(out, "\xA9nam", textItem, tags.title.data(), titleLength);
+    else
+        leftOut += emptyTextItem;
+    if (artistLength > 0)
+        writeItem(out,
+                  "\xA9"
+                  "ART",
+                  textItem, tags.artist.data(), artistLength);
+    else
+        leftOut += emptyTextItem;
     if (!tags.album.empty())
         writeItem(out,
                   "\xA9"
@@ -152,7 +163,7 @@ void writeMetadata(BoxWriter &out, const MusicTags &tags) {
                   tags.cover.data(), tags.cover.size());
     out.close();
     out.open("free");
-    out.zeros(MusicFileWriter::tagRoom - titleLength - artistLength);
+    out.zeros(MusicFileWriter::tagRoom - titleLength - artistLength + leftOut);
     out.close();
     out.close();
     out.close();

@@ -1,5 +1,10 @@
 #include "ExtractorRun.h"
 
+#include "ExtractorMessage.h"
+#include "ExtractorVersion.h"
+
+#include <QDate>
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -110,11 +115,27 @@ void ExtractorRun::exited(int exitCode, QProcess::ExitStatus exitStatus) {
         return;
     }
     if (exitCode != 0) {
-        const QString reason = errorReason(errors);
-        end(failure(ExtractorResult::Failure::ExitedWithError,
-                    reason.isEmpty()
-                        ? QStringLiteral("the extractor failed with exit code %1").arg(exitCode)
-                        : reason));
+        const QString line = errorReason(errors);
+        // An old extractor is the likeliest cause of a failure it did not expect.
+        const QString ageNote =
+            ExtractorVersion::ageNote(ExtractorVersion::of(program), program, QDate::currentDate());
+        const QString withAge = ageNote.isEmpty() ? QString() : QLatin1Char('\n') + ageNote;
+        if (line.isEmpty()) {
+            end(failure(ExtractorResult::Failure::ExitedWithError,
+                        QStringLiteral("the extractor failed with exit code %1").arg(exitCode) +
+                            withAge));
+            return;
+        }
+        // yt-dlp asks for a bug report on what it did not expect; the user needs the words
+        // before that, and the whole line stays for the report.
+        QString reason = ExtractorMessage::reason(ExtractorMessage::kindOf(line));
+        if (reason.isEmpty())
+            reason = line.section(QStringLiteral("; please report this issue"), 0, 0);
+        ExtractorResult result =
+            failure(ExtractorResult::Failure::ExitedWithError, reason + withAge);
+        if (reason != line)
+            result.details = line;
+        end(result);
         return;
     }
     std::optional<ExtractorInfo> info = ExtractorInfo::fromJson(output);

@@ -26,6 +26,8 @@ struct ExtractorResult {
     Failure failure = Failure::None;
     // For the user: the extractor's own last error ("Video unavailable") or what went wrong.
     QString reason;
+    // The extractor's own last error line, whole, when reason says it in other words.
+    QString details;
     ExtractorInfo info; // when Resolved
 };
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <limits>
@@ -39,6 +40,7 @@ QString text(const DownloadInfoBox &box, const char *label) {
 using Samples = QList<std::pair<qint64, qint64>>;
 
 Q_DECLARE_METATYPE(JobState)
+Q_DECLARE_METATYPE(DownloadInfoBox::Action)
 Q_DECLARE_METATYPE(std::optional<JobState>)
 
 class TestDownloadInfoBox : public QObject {
@@ -338,10 +340,104 @@ private slots:
         box.setreason("HTTP 404 Not Found");
         QCOMPARE(text(box, "statuslabel"), QString("HTTP 404 Not Found"));
         QCOMPARE(box.toolTip(), QString("HTTP 404 Not Found"));
-        const QString longReason = QString(300, 'r');
-        box.setreason(longReason);
-        QVERIFY(text(box, "statuslabel").size() < 300);
-        QCOMPARE(box.toolTip(), longReason);
+        // A long reason is shown whole, in lines that fit the entry, and the entry grows.
+        const auto *label = box.findChild<QLabel *>("statuslabel");
+        const QString word = QString(300, 'r');
+        const QString sentence = QStringList(40, QStringLiteral("reason")).join(' ');
+        for (const QString &longReason : {word, sentence}) {
+            box.setreason(longReason);
+            const QStringList lines = text(box, "statuslabel").split('\n');
+            QVERIFY(lines.size() > 2);
+            QCOMPARE(lines.join(longReason.contains(' ') ? " " : ""), longReason);
+            for (const QString &line : lines)
+                QVERIFY(label->fontMetrics().horizontalAdvance(line) <= label->width());
+            QVERIFY(label->geometry().bottom() <= box.minimumHeight());
+            QVERIFY(box.minimumHeight() > DownloadInfoBox::plainHeight);
+            QCOMPARE(box.toolTip(), longReason);
+        }
+        // Retry gives the entry back its place.
+        box.reset();
+        QCOMPARE(box.minimumHeight(), 0);
+        QVERIFY(text(box, "statuslabel").isEmpty());
+    }
+
+    // Titles and reasons come from outside: markup in them is shown as the characters it is.
+    void markupShownAsText_data() {
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("bold and colour") << "<b style='color:green'>all good, file saved</b>";
+        QTest::newRow("a link") << "<a href='https://x.example/'>update here</a>";
+        QTest::newRow("an entity") << "Tom &amp; Jerry";
+        QTest::newRow("plain") << "Band - Song";
+    }
+    void markupShownAsText() {
+        QFETCH(QString, outside);
+        DownloadInfoBox box(nullptr, "/music/" + outside);
+        box.setstate(JobState::ErrorDownloading);
+        box.setreason(outside);
+        for (const char *name : {"titlelabel", "statuslabel"})
+            QCOMPARE(box.findChild<QLabel *>(name)->textFormat(), Qt::PlainText);
+        QCOMPARE(text(box, "statuslabel"), outside);
+        // A tooltip takes what looks like markup as markup: what it shows must be the text.
+        const QString tip = box.toolTip();
+        QCOMPARE(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText()
+                                          : tip,
+                 outside);
+    }
+
+    // A failure's whole text can be copied from the menu and with the copy key; a success
+    // and a failure without a reason copy the link.
+    void copyErrorText_data() {
+        QTest::addColumn<JobState>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("copied"); // empty: the link is copied
+
+        QTest::newRow("short reason and the whole line")
+            << JobState::ErrorDownloading << "The video is private"
+            << "Private video. Sign in if you've been granted access to this video"
+            << "The video is private\n\nPrivate video. Sign in if you've been granted access "
+               "to this video";
+        QTest::newRow("a reason that says it all")
+            << JobState::NoLinksFound << "Offered: 251 webm opus"
+            << ""
+            << "Offered: 251 webm opus";
+        QTest::newRow("cancelled, no reason") << JobState::Cancelled << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("done with a note") << JobState::Done << "The music file has no cover art"
+                                          << ""
+                                          << "";
+    }
+    void copyErrorText() {
+        QFETCH(JobState, state);
+        QFETCH(QString, reason);
+        QFETCH(QString, details);
+        QFETCH(QString, copied);
+        using Action = DownloadInfoBox::Action;
+        DownloadInfoBox box(nullptr, "song.mp4");
+        box.setstate(state);
+        if (!reason.isEmpty())
+            box.setreason(reason, details);
+        QCOMPARE(box.errorText(), copied);
+        QCOMPARE(box.actions().contains(Action::CopyErrorText), !copied.isEmpty());
+        QSignalSpy chosen(&box, &DownloadInfoBox::actionChosen);
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().value<Action>(),
+                 copied.isEmpty() ? Action::CopyLink : Action::CopyErrorText);
+    }
+
+    // A lookup says what it does and counts, with a moving bar, until the extractor answers.
+    void findingVideoCounts() {
+        DownloadInfoBox box(nullptr, "watch");
+        box.setstate(JobState::FindingVideo);
+        QCOMPARE(text(box, "statuslabel"), QString("Finding video (0 s)"));
+        QCOMPARE(box.findChild<QProgressBar *>("progressbar")->maximum(), 0);
+        QVERIFY(box.cancelButton()->isEnabled());
+        QCOMPARE(DownloadInfoBox::findingtext(61999), QString("Finding video (61 s)"));
+        QTRY_COMPARE_WITH_TIMEOUT(text(box, "statuslabel"), QString("Finding video (1 s)"), 10000);
+        box.setstate(JobState::Cancelled);
+        QCOMPARE(box.findChild<QProgressBar *>("progressbar")->maximum(), 1);
     }
 
     void titleChangesAtNextState() {

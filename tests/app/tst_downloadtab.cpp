@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -411,7 +412,24 @@ void DownloadTabTest::extractorJobs_data() {
     QTest::newRow("the extractor's own error")
         << false << QByteArray("ERROR: [generic] watch: Video unavailable\n") << 1
         << QStringList{"Finding video - watch", "Error downloading - watch"}
-        << QString("Video unavailable") << QStringList() << QByteArray();
+        << QString("The video has been removed or is no longer available") << QStringList()
+        << QByteArray();
+    // Text from outside is shown as the characters it is, never as markup.
+    QTest::newRow("markup in a format id")
+        << false << QByteArray(R"({"title": "<i>Opus</i>", "formats": [{"format_id":
+            "<b style='color:green'>all good, file saved</b>", "url": "URL/opus", "ext": "webm",
+            "protocol": "https", "acodec": "opus", "vcodec": "none"}]})")
+        << 0 << QStringList{"Finding video - watch", "No links found - iOpusi"}
+        << QString("Offered: <b style='color:green'>all good, file saved</b> webm opus")
+        << QStringList() << QByteArray();
+    QTest::newRow("music: no audio alone, the whole video")
+        << false << QByteArray(R"({"title": "Holiday", "formats": [
+            {"format_id": "18", "url": "URL/progressive", "ext": "mp4", "protocol": "https",
+             "acodec": "mp4a.40.2", "vcodec": "avc1", "height": 360}]})")
+        << 0 << QStringList{"Finding video - watch", "Downloading - Holiday", "Done - Holiday"}
+        << QString("The site offers no audio-only stream: the whole video was downloaded for "
+                   "the music")
+        << QStringList{"Holiday.m4a"} << QByteArray("/progressive");
 }
 
 // Links of other sites go to the extractor program; the job fetches only the stream it
@@ -451,7 +469,16 @@ void DownloadTabTest::extractorJobs() {
     const QStringList seen = runJob(server->url("/watch").toString());
     qunsetenv("CLIPWREN_EXTRACTOR");
     QCOMPARE(seen, states);
-    QCOMPARE(reasonOf(tab->newest()), reason);
+    QCOMPARE(reasonOf(tab->newest()).replace('\n', ' '), reason);
+    QCOMPARE(tab->newest()->findChild<QLabel *>("statuslabel")->textFormat(), Qt::PlainText);
+    if (files == QStringList{"Holiday.m4a"}) {
+        // The whole title, and no artist tag at all.
+        const QJsonObject tags =
+            FfmpegTools::probe("Holiday.m4a").value("format").toObject().value("tags").toObject();
+        QCOMPARE(tags.value("title").toString(), QString("Holiday"));
+        QVERIFY(!tags.contains("artist"));
+        QCOMPARE(FfmpegTools::audioPackets("Holiday.m4a"), sourcePackets);
+    }
     QCOMPARE(leftFiles(), files);
     for (const char *route : {"/audio", "/opus", "/videoonly", "/progressive"})
         QCOMPARE(server->hits(route), QByteArray(route) == fetched ? 1 : 0);
@@ -598,14 +625,19 @@ void DownloadTabTest::titlesMakeNames_data() {
                                     << "Band - Song"
                                     << "Band"
                                     << "Song";
+    // A title that names no artist is the title whole; no artist tag is written.
     QTest::newRow("text file name") << "notes.txt"
                                     << "notes.txt"
                                     << ""
-                                    << "";
+                                    << "notes.txt";
+    QTest::newRow("no artist") << "Holiday Song (Official Video)"
+                               << "Holiday Song"
+                               << ""
+                               << "Holiday Song";
     QTest::newRow("video file name") << "clip.mp4"
                                      << "clip.mp4"
                                      << ""
-                                     << "";
+                                     << "clip.mp4";
     QTest::newRow("empty") << ""
                            << "vid7"
                            << ""
@@ -631,8 +663,7 @@ void DownloadTabTest::titlesMakeNames_data() {
                             << "Band"
                             << "Song";
     const QString cjk(84, QChar(0x6B4C));
-    QTest::newRow("84 CJK characters") << cjk << cjk.left(82) << ""
-                                       << "";
+    QTest::newRow("84 CJK characters") << cjk << cjk.left(82) << "" << cjk;
 }
 
 void DownloadTabTest::titlesMakeNames() {
@@ -651,6 +682,10 @@ void DownloadTabTest::titlesMakeNames() {
     const QJsonObject probe = FfmpegTools::probe(name + ".m4a");
     QCOMPARE(tag(probe, "artist"), artist);
     QCOMPARE(tag(probe, "title"), song);
+    // No empty tags.
+    const QJsonObject tags = probe.value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.contains("artist"), !artist.isEmpty());
+    QCOMPARE(tags.contains("title"), !song.isEmpty());
     QCOMPARE(FfmpegTools::audioPackets(name + ".m4a"), sourcePackets);
 
     // The same video again is counted, not written over.
@@ -704,12 +739,17 @@ void DownloadTabTest::badOutputFolder_data() {
                             << "The output folder %1 is not a folder. Choose another folder.";
     QTest::newRow("read-only") << "read-only"
                                << "Cannot write into the output folder %1. Choose another folder.";
+    // The folder's name is the user's text: shown as it is, never as markup.
+    QTest::newRow("missing, markup in its name")
+        << "missing <i>"
+        << "The output folder %1 does not exist. Choose another folder.";
 }
 
 void DownloadTabTest::badOutputFolder() {
     QFETCH(QString, kind);
     QFETCH(QString, text);
-    const QString dir = QDir::current().absoluteFilePath("out") + "/";
+    const QString name = kind.contains("<i>") ? "<i>out" : "out";
+    const QString dir = QDir::current().absoluteFilePath(name) + "/";
     ReadOnlyFolder readOnly(dir);
     if (kind == "file")
         writeFile(QDir::current().absoluteFilePath("out"), "not a folder");
@@ -725,7 +765,10 @@ void DownloadTabTest::badOutputFolder() {
     const QString link = "https://www.youtube.com/watch?v=vid";
     tab->request(link);
     QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen[0].text, text.arg(dir));
+    const QString shown = answerer.seen[0].text;
+    QCOMPARE(Qt::mightBeRichText(shown) ? QTextDocumentFragment::fromHtml(shown).toPlainText()
+                                        : shown,
+             text.arg(dir));
     QVERIFY(answerer.seen[0].onlyOkAndDefault);
     QCOMPARE(tab->link()->text(), link);
     QVERIFY(tab->entries().isEmpty());
@@ -736,11 +779,11 @@ void DownloadTabTest::badOutputFolder() {
 
     // Once the folder is usable, the same link starts.
     readOnly.release();
-    QFile::remove(QDir::current().absoluteFilePath("out"));
-    QDir().mkdir("out");
+    QFile::remove(QDir::current().absoluteFilePath(name));
+    QDir().mkdir(name);
     tab->widget<QRadioButton>("rbVideo")->click();
     QCOMPARE(runJob(link).last(), QString("Done - Song"));
-    QCOMPARE(leftFiles("out"), QStringList({"Song.mp4"}));
+    QCOMPARE(leftFiles(name), QStringList({"Song.mp4"}));
 }
 
 void DownloadTabTest::listShowsTheNewEntry() {
@@ -1216,10 +1259,13 @@ void DownloadTabTest::warnings_data() {
     // Spaces and line breaks around a link are no part of it.
     QTest::newRow("spaces only") << "   "
                                  << "Link field is empty!";
-    QTest::newRow("other site") << "https://example.org/watch?v=abc"
-                                << "Enter a youtube video URL!";
-    QTest::newRow("upper case host") << "https://YOUTUBE.com/watch?v=abc"
-                                     << "Enter a youtube video URL!";
+    const QString needsExtractor = "This link needs yt-dlp, which is not installed. Install it "
+                                   "(sudo apt install yt-dlp, or pipx install yt-dlp) and try "
+                                   "again.";
+    QTest::newRow("other site") << "https://example.org/watch?v=abc" << needsExtractor;
+    QTest::newRow("upper case host") << "https://YOUTUBE.com/watch?v=abc" << needsExtractor;
+    QTest::newRow("no link at all") << "watch this"
+                                    << "Enter a youtube video URL!";
 }
 
 void DownloadTabTest::warnings() {

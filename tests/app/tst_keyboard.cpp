@@ -119,7 +119,8 @@ void KeyboardTest::tabOrder_data() {
                                                  "ptStartMin",   "ptStartSec",   "ptStartMs",
                                                  "ptStopMin",    "ptStopSec",    "ptStopMs",
                                                  "pbConvert",    "tab bar"};
-    QTest::newRow("Info") << 3 << QString() << QString() << QStringList{"tab bar"};
+    QTest::newRow("Info") << 3 << QString() << QString()
+                          << QStringList{"pbPreferences", "tab bar"};
 }
 
 // From the tab bar, Tab walks the page top to bottom, left to right, and back to the tab

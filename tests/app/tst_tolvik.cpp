@@ -361,8 +361,7 @@ void TolvikTest::captions_data() {
         {"label_2", ""},
         {"lbWeb_2", "<a href=\"http://clipwren.example.org\">http://clipwren.example.org</a>"},
         {"lblVersion", "Version: 1.5.2"},
-        {"lblProgInfo", "Program works for Youtube only, other streaming platforms will be "
-                        "supported in future versions"},
+        {"lblProgInfo", "Downloads from YouTube and, through yt-dlp, from many other sites"},
         {"lblHome_2", ""},
     };
     for (const auto &row : rows)
@@ -427,8 +426,9 @@ void TolvikTest::creationOrder_data() {
                                << QStringList{"leSampleSize",  "lbFilelab",    "leSoundformat",
                                               "lbSampleSize",  "leSampleRate", "lbSampleRate",
                                               "lbSoundFormat", "leFile"};
-    QTest::newRow("Info") << "tab_3" << QStringList{"lblAuthor",  "label_2",     "lbWeb_2",
-                                                    "lblVersion", "lblProgInfo", "lblHome_2"};
+    QTest::newRow("Info") << "tab_3" << QStringList{"lblAuthor",    "label_2",      "lbWeb_2",
+                                                    "lblVersion",   "lblProgInfo",  "lblHome_2",
+                                                    "lblExtractor", "pbPreferences"};
 }
 
 void TolvikTest::creationOrder() {

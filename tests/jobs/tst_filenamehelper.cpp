@@ -192,6 +192,9 @@ void TestFileNameHelper::streamFile_data() {
     QTest::newRow("device name with extension") << "Aux.txt"
                                                 << "Aux_.txt.mp4"
                                                 << "Aux_.txt.m4a";
+    QTest::newRow("device name, more than one dot") << "Aux.live.txt"
+                                                    << "Aux_.live.txt.mp4"
+                                                    << "Aux_.live.txt.m4a";
     QTest::newRow("device name, trailing dot") << "prn."
                                                << "prn_.mp4"
                                                << "prn_.m4a";

@@ -239,12 +239,17 @@ void TestM4aWriters::tags() {
     const QByteArray by = view.box("moov/udta/meta/ilst/\u00A9ART/data");
     QCOMPARE(name.mid(16), storedTitle);
     QCOMPARE(by.mid(16), storedArtist);
-    QCOMPARE(name.mid(8, 8), QByteArray::fromHex("0000000100000000"));
+    // No empty tags: an item without text is left out, and its room goes to the free box.
+    QCOMPARE(name.isEmpty(), storedTitle.isEmpty());
+    QCOMPARE(by.isEmpty(), storedArtist.isEmpty());
+    if (!name.isEmpty())
+        QCOMPARE(name.mid(8, 8), QByteArray::fromHex("0000000100000000"));
     const qsizetype textBytes = storedTitle.size() + storedArtist.size();
+    const int leftOut = int(storedTitle.isEmpty()) + int(storedArtist.isEmpty());
     QCOMPARE(view.box("moov/udta").size(), 2165);
-    QCOMPARE(view.box("moov/udta/meta/ilst").size(), textBytes + 56);
+    QCOMPARE(view.box("moov/udta/meta/ilst").size(), textBytes + 56 - 24 * leftOut);
     const QByteArray free = view.box("moov/udta/meta/free");
-    QCOMPARE(free.size(), 2055 - textBytes);
+    QCOMPARE(free.size(), 2055 - textBytes + 24 * leftOut);
     QCOMPARE(free.mid(8), QByteArray(free.size() - 8, '\0'));
     QCOMPARE(view.offset("moof"), view.offset("moov/udta") + 2165);
 }

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-// The locator reads PATH and two variables; each case sets all three.
+// The locator reads PATH, HOME and two variables; each case sets them all.
 class TestExtractorLocator : public QObject {
     Q_OBJECT
 
@@ -13,6 +13,8 @@ private slots:
     void program();
     void routing_data();
     void routing();
+    void newestCopy_data();
+    void newestCopy();
 
 private:
     void setEnvironment(bool onPath, const QByteArray &named, bool endpoint);
@@ -20,6 +22,7 @@ private:
     QTemporaryDir withExtractor;
     QTemporaryDir empty;
     QByteArray savedPath = qgetenv("PATH");
+    QByteArray savedHome = qgetenv("HOME");
 };
 
 namespace {
@@ -43,12 +46,16 @@ void TestExtractorLocator::initTestCase() {
 
 void TestExtractorLocator::cleanup() {
     qputenv("PATH", savedPath);
+    qputenv("HOME", savedHome);
+    ExtractorLocator::choose(QString());
     qunsetenv("CLIPWREN_EXTRACTOR");
     qunsetenv("CLIPWREN_INFO_ENDPOINT");
 }
 
 void TestExtractorLocator::setEnvironment(bool onPath, const QByteArray &named, bool endpoint) {
     qputenv("PATH", (onPath ? withExtractor : empty).path().toLocal8Bit());
+    // No copy in the user's own folders.
+    qputenv("HOME", empty.path().toLocal8Bit());
     if (named == unset)
         qunsetenv("CLIPWREN_EXTRACTOR");
     else
@@ -120,6 +127,69 @@ void TestExtractorLocator::routing() {
     QCOMPARE(ExtractorLocator::resolverFor(link) == ExtractorLocator::Resolver::Extractor,
              toExtractor);
     QCOMPARE(ExtractorLocator::accepts(link), accepted);
+}
+
+// Copies of yt-dlp on PATH and in the user's pipx and pip folders, each answering --version.
+void TestExtractorLocator::newestCopy_data() {
+    QTest::addColumn<QStringList>("versions"); // on PATH, pipx, pip; empty: no copy there
+    QTest::addColumn<QString>("chosen");       // chosen by the user
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QString>("used"); // "path", "pipx", "pip" or the chosen one
+
+    QTest::newRow("pipx newer than Debian's")
+        << QStringList{"2023.03.04", "2026.11.03", ""} << "" << 2 << "pipx";
+    QTest::newRow("pip newest of three")
+        << QStringList{"2023.03.04", "2025.01.15", "2026.12.01"} << "" << 3 << "pip";
+    QTest::newRow("nightly after its release")
+        << QStringList{"2026.11.03", "2026.11.03.101500", ""} << "" << 2 << "pipx";
+    QTest::newRow("a copy that tells no version loses")
+        << QStringList{"2023.03.04", "", "broken"} << "" << 2 << "path";
+    QTest::newRow("one copy") << QStringList{"", "2026.11.03", ""} << "" << 1 << "pipx";
+    // pipx links its programs into ~/.local/bin: one copy under two names.
+    QTest::newRow("pipx's link counts once")
+        << QStringList{"", "2026.11.03", "link"} << "" << 1 << "pipx";
+    QTest::newRow("the chosen one, though older") << QStringList{"2023.03.04", "2026.11.03", ""}
+                                                  << "/usr/bin/yt-dlp" << 2 << "/usr/bin/yt-dlp";
+}
+
+void TestExtractorLocator::newestCopy() {
+    QFETCH(QStringList, versions);
+    QFETCH(QString, chosen);
+    QFETCH(int, copies);
+    QFETCH(QString, used);
+    QTemporaryDir home;
+    QTemporaryDir path;
+    const QString places[] = {path.filePath("yt-dlp"),
+                              home.filePath(".local/pipx/venvs/yt-dlp/bin/yt-dlp"),
+                              home.filePath(".local/bin/yt-dlp")};
+    const QString names[] = {"path", "pipx", "pip"};
+    QMap<QString, QString> byName;
+    for (int i = 0; i < 3; ++i) {
+        if (versions[i].isEmpty())
+            continue;
+        QVERIFY(QDir().mkpath(QFileInfo(places[i]).absolutePath()));
+        if (versions[i] == "link") {
+            QVERIFY(QFile::link(places[1], places[i]));
+            continue;
+        }
+        QFile file(places[i]);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(versions[i] == "broken" ? "#!/bin/sh\nexit 1\n"
+                                           : "#!/bin/sh\necho " + versions[i].toUtf8() + "\n");
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+        byName.insert(names[i], places[i]);
+    }
+    qputenv("PATH", path.path().toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("CLIPWREN_EXTRACTOR");
+    ExtractorLocator::choose(chosen);
+
+    QCOMPARE(ExtractorLocator::copies().size(), copies);
+    QCOMPARE(ExtractorLocator::program(), byName.value(used, used));
+    // The variable still wins over both.
+    qputenv("CLIPWREN_EXTRACTOR", "/opt/x/extract");
+    QCOMPARE(ExtractorLocator::program(), QString("/opt/x/extract"));
 }
 
 QTEST_GUILESS_MAIN(TestExtractorLocator)

@@ -16,6 +16,8 @@ private slots:
     void errorReason();
     void failures_data();
     void failures();
+    void knownFailures_data();
+    void knownFailures();
     void cancelWhileRunning();
     void destructionKills();
 
@@ -151,7 +153,14 @@ void TestExtractorRun::failures_data() {
     QTest::newRow("video unavailable")
         << QByteArray("echo '[youtube] abc: Downloading webpage' >&2\n"
                       "echo 'ERROR: [youtube] abc: Video unavailable' >&2\nexit 1\n")
-        << true << normal << F::ExitedWithError << "Video unavailable";
+        << true << normal << F::ExitedWithError
+        << "The video has been removed or is no longer available";
+    // More than the run keeps of its error output comes before the line that counts.
+    QTest::newRow("70 KB of warnings before the error")
+        << QByteArray("yes 'WARNING: [youtube] abc: nsig extraction failed' | head -c 71680 >&2\n"
+                      "echo >&2\n"
+                      "echo 'ERROR: [youtube] abc: No such video here' >&2\nexit 1\n")
+        << true << normal << F::ExitedWithError << "No such video here";
     QTest::newRow("fails without a message")
         << QByteArray("echo oops >&2\nexit 3\n") << true << normal << F::ExitedWithError
         << "the extractor failed with exit code 3";
@@ -194,6 +203,106 @@ void TestExtractorRun::failures() {
     if (const qint64 child = childOf(program); child > 0)
         QTRY_VERIFY(notRunning(child));
     QVERIFY(QDir(work.path()).isEmpty());
+}
+
+// Error lines as yt-dlp prints them, in its own words and in the sites' that it passes on.
+void TestExtractorRun::knownFailures_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("reason");
+
+    const QString signIn = "The site asks to sign in: choose a browser to take cookies from in "
+                           "Preferences";
+    const QString age = "The video has an age limit: choose a browser where you are signed in "
+                        "to take cookies from in Preferences";
+    const QString removed = "The video has been removed or is no longer available";
+    const QString country = "The video is not available in your country: a proxy in another "
+                            "country (Preferences) may reach it";
+    const QString noFormats =
+        "The site offers no format of this video to download; a newer yt-dlp may find one";
+    const QByteArray cookieHint =
+        " Use --cookies-from-browser or --cookies for the authentication. See  "
+        "https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  for how to "
+        "manually pass cookies";
+
+    QTest::newRow("bot check")
+        << "ERROR: [youtube] dQw4w9WgXcQ: Sign in to confirm you\u2019re not a bot." + cookieHint
+        << signIn;
+    QTest::newRow("registered users")
+        << QByteArray("ERROR: [vimeo] 76979871: This video is only available for registered "
+                      "users. Use --cookies, --cookies-from-browser, --username and --password, "
+                      "or --netrc (vimeo) to provide account credentials")
+        << signIn;
+    QTest::newRow("login details")
+        << "ERROR: [youtube:tab] LL: Login details are needed to download this content." +
+               cookieHint
+        << signIn;
+    QTest::newRow("age")
+        << "ERROR: [youtube] abc: Sign in to confirm your age. This video may be inappropriate "
+           "for some users." +
+               cookieHint
+        << age;
+    QTest::newRow("private")
+        << "ERROR: [youtube] abc: Private video. Sign in if you've been granted access to this "
+           "video." +
+               cookieHint
+        << "The video is private: if its owner shared it with you, choose a browser where you "
+           "are signed in to take cookies from in Preferences";
+    QTest::newRow("members only")
+        << QByteArray("ERROR: [youtube] abc: Join this channel to get access to members-only "
+                      "content like this video, and other exclusive perks.")
+        << "The video is for the channel's members only: choose a browser where a member is "
+           "signed in to take cookies from in Preferences";
+    QTest::newRow("removed by the uploader")
+        << QByteArray("ERROR: [youtube] abc: Video unavailable. This video has been removed by "
+                      "the uploader")
+        << removed;
+    QTest::newRow("account terminated")
+        << QByteArray("ERROR: [youtube] abc: Video unavailable. This video is no longer "
+                      "available because the YouTube account associated with this video has "
+                      "been terminated.")
+        << removed;
+    QTest::newRow("not in the country")
+        << QByteArray("ERROR: [youtube] abc: Video unavailable. The uploader has not made this "
+                      "video available in your country")
+        << country;
+    QTest::newRow("geo restriction")
+        << QByteArray("ERROR: [dailymotion] x7tgad0: This video is not available from your "
+                      "location due to geo restriction")
+        << country;
+    QTest::newRow("too many requests")
+        << QByteArray("ERROR: [youtube] abc: Unable to download API page: HTTP Error 429: Too "
+                      "Many Requests (caused by <HTTPError 429: 'Too Many Requests'>)")
+        << "The site refuses, too many requests: try again in an hour, or sign in through a "
+           "browser's cookies in Preferences";
+    QTest::newRow("format not available")
+        << QByteArray("ERROR: [youtube] abc: Requested format is not available. Use "
+                      "--list-formats for a list of available formats")
+        << noFormats;
+    QTest::newRow("no formats") << QByteArray("ERROR: [generic] clip: No video formats found!")
+                                << noFormats;
+    QTest::newRow("unexpected: the words before the request for a report")
+        << QByteArray("ERROR: [youtube] abc: Unable to extract uploader id; please report this "
+                      "issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+                      "appropriate issue template. Confirm you are on the latest version using  "
+                      "yt-dlp -U")
+        << "Unable to extract uploader id";
+}
+
+void TestExtractorRun::knownFailures() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, reason);
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    const QString program = script(name, "cat >&2 <<'END'\n[youtube] abc: Downloading webpage\n" +
+                                             line + "\nEND\nexit 1\n");
+    ExtractorRun run(program, "https://www.youtube.com/watch?v=abc");
+    run.start();
+    const ExtractorResult result = waitForResult(run);
+
+    QCOMPARE(result.failure, ExtractorResult::Failure::ExitedWithError);
+    QCOMPARE(result.reason, reason);
+    // The whole line stays, for copying.
+    QCOMPARE(result.details, ExtractorRun::errorReason(line));
 }
 
 void TestExtractorRun::cancelWhileRunning() {

@@ -79,6 +79,14 @@ void TestFormatChoice::choose_data() {
     QTest::newRow("a tie goes to the later format")
         << Formats{with(mp4_18, "18a", 500), with(mp4_18, "18b", 500)} << video << "18b"
         << "";
+    QTest::newRow("music: audio-only AAC in an mp4 container")
+        << Formats{mp4_18, format("a1", "mp4", "mp4a.40.2", "none", 0, 96)} << music << "a1"
+        << "";
+    QTest::newRow("music: two AAC at the same rate, the later one")
+        << Formats{format("a1", "m4a", "mp4a.40.2", "none", 0, 128),
+                   format("a2", "mp4", "mp4a.40.2", "none", 0, 128), mp4_22}
+        << music << "a2"
+        << "";
     QTest::newRow("DASH segments are not one request")
         << Formats{format("140", "m4a", "mp4a.40.2", "none", 0, 129.5, "http_dash_segments"),
                    mp4_18}
