@@ -2,9 +2,8 @@
 
 #include "ConversionResult.h"
 #include "Mp4Box.h"
-#include "Mp4TrackTime.h"
+#include "Mp4Track.h"
 #include "MusicTags.h"
-#include "SampleTable.h"
 
 #include <cstdint>
 #include <string>
@@ -12,37 +11,12 @@
 
 // The first AAC track of a moov box image: its timing, its edit list and the samples its
 // sample tables describe.
-class Mp4AudioTrack {
+class Mp4AudioTrack : public Mp4Track {
 public:
-    using Edit = Mp4TrackTime::Edit;
-    // Fragment defaults of a track (trex).
-    struct Defaults {
-        uint32_t trackId;
-        uint32_t descriptionIndex;
-        uint32_t duration;
-        uint32_t size;
-    };
-
     // Ready when a track with a clear AAC sample entry was found; NoAac when there is none,
     // Encrypted when its AAC is encrypted; DamagedIndex when the boxes that describe it are
     // broken.
     ConversionResult find(const Mp4Box &moov);
-    // Appends the samples of the sample tables that use the AAC entry. Ready; DamagedIndex
-    // when the tables are damaged; CutShort when samples lie past the end of a file of
-    // fileSize bytes, with detail set.
-    ConversionResult readSamples(uint64_t fileSize, std::vector<Sample> &samples,
-                                 ConversionDetail &detail) const;
-
-    const Mp4TrackTime &time() const { return time_; }
-    uint32_t trackId() const { return time_.trackId; }
-    uint32_t timescale() const { return time_.timescale; }
-    uint32_t movieTimescale() const { return time_.movieTimescale; }
-    const std::vector<Edit> &edits() const { return time_.edits; }
-    // The defaults of any track of the file, also of those not converted.
-    Defaults defaultsOf(uint32_t trackId) const;
-    // Which entry of the sample description (from 1) the converted samples use.
-    uint32_t entryIndex() const { return entryIndex_; }
-    bool fragmented() const { return fragmented_; }
     // A sample description box with just the AAC entry, for the music file.
     const std::vector<uint8_t> &description() const { return description_; }
     // The file's own items, empty when it has none.
@@ -51,14 +25,8 @@ public:
 private:
     // The first clear AAC entry of stsd; encrypted is set when an encrypted one is passed.
     bool findEntry(const Mp4Box &stsd, bool &encrypted);
-    void readDefaults(const Mp4Box &moov);
     void readTags(const Mp4Box &moov);
 
-    Mp4TrackTime time_;
-    bool fragmented_ = false;
-    std::vector<Defaults> defaults_;
-    uint32_t entryIndex_ = 0;
     std::vector<uint8_t> description_;
-    Mp4Box stbl_;
     MusicTags tags_;
 };

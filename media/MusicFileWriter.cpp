@@ -1,6 +1,7 @@
 #include "MusicFileWriter.h"
 
 #include "BoxWriter.h"
+#include "SampleBoxes.h"
 
 #include <cstring>
 
@@ -48,49 +49,6 @@ uint32_t fitAtCharacter(const char *text, uint32_t length, uint32_t room) {
 void writeMatrix(BoxWriter &out) {
     for (uint32_t value : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u})
         out.put32(value);
-}
-
-void writeTimeToSample(BoxWriter &out, const std::vector<Sample> &samples) {
-    std::vector<std::pair<uint32_t, uint32_t>> runs; // count, duration
-    for (const Sample &sample : samples) {
-        if (runs.empty() || runs.back().second != sample.duration)
-            runs.push_back({0, sample.duration});
-        ++runs.back().first;
-    }
-    out.openFull("stts", 0);
-    out.put32(uint32_t(runs.size()));
-    for (const auto &run : runs) {
-        out.put32(run.first);
-        out.put32(run.second);
-    }
-    out.close();
-}
-
-// Runs of chunks with the same number of samples, closed by an entry for the last chunk.
-void writeSampleToChunk(BoxWriter &out, const std::vector<Chunk> &chunks) {
-    std::vector<std::pair<uint32_t, uint32_t>> runs; // first chunk, samples per chunk
-    for (uint32_t c = 0; c < chunks.size(); ++c)
-        if (runs.empty() || runs.back().second != chunks[c].samples)
-            runs.push_back({c + 1, chunks[c].samples});
-    if (!runs.empty() && runs.back().first != chunks.size())
-        runs.push_back({uint32_t(chunks.size()), chunks.back().samples});
-    out.openFull("stsc", 0);
-    out.put32(uint32_t(runs.size()));
-    for (const auto &run : runs) {
-        out.put32(run.first);
-        out.put32(run.second);
-        out.put32(1);
-    }
-    out.close();
-}
-
-void writeSampleSizes(BoxWriter &out, const std::vector<Sample> &samples) {
-    out.openFull("stsz", 0);
-    out.put32(0);
-    out.put32(uint32_t(samples.size()));
-    for (const Sample &sample : samples)
-        out.put32(sample.size);
-    out.close();
 }
 
 void writeItem(BoxWriter &out, const char *type, uint32_t dataType, const void *bytes,
@@ -286,9 +244,9 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
     out.open("stbl");
     out.bytes(table.description.data(), table.description.size());
-    writeTimeToSample(out, table.samples);
-    writeSampleToChunk(out, chunks);
-    writeSampleSizes(out, table.samples);
+    SampleBoxes::timeToSample(out, table.samples);
+    SampleBoxes::sampleToChunk(out, chunks);
+    SampleBoxes::sampleSizes(out, table.samples);
     out.openFull("stco", 0);
     out.put32(uint32_t(chunks.size()));
     const size_t offsetsAt = out.size();

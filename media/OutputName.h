@@ -16,19 +16,24 @@ public:
     // followed by "m4a"; ".m4a" is appended when the file name has no ".". Dots in folder
     // names never count, so the music file lands next to its input.
     static std::string musicFileFor(const std::string &inputPath);
+    // The same with another extension.
+    static std::string withExtension(const std::string &inputPath, const char *extension);
 
-    // Writes a new file and names it the first free name from path on. write(sink)
-    // returns a conversion result; one that writes no music file, or a failed store,
-    // removes the file again, so a failed conversion leaves nothing behind. path ends as
-    // the name written, or empty.
-    template <class Write> static ConversionResult writeFree(std::string &path, Write &&write) {
+    // Writes a new file and names it the first free name from path on, candidates coming
+    // from next. write(sink) returns a conversion result; one that writes no music file, or
+    // a failed store, removes the file again, so a failed conversion leaves nothing behind.
+    // path ends as the name written, or empty.
+    using Next = std::string (*)(const std::string &path);
+    template <class Write>
+    static ConversionResult writeFree(std::string &path, Write &&write,
+                                      Next next = &OutputName::next) {
         OutputFile output;
         if (!output.create(path.c_str())) {
             path.clear();
             return ConversionResult::OutputUnwritable;
         }
         ConversionResult result = write(output);
-        if (writesMusicFile(result) && !(output.finish() && nameFree(output, path)))
+        if (writesMusicFile(result) && !(output.finish() && nameFree(output, path, next)))
             result = ConversionResult::OutputUnwritable;
         if (!writesMusicFile(result)) {
             output.discard();
@@ -38,5 +43,5 @@ public:
     }
 
 private:
-    static bool nameFree(OutputFile &file, std::string &path);
+    static bool nameFree(OutputFile &file, std::string &path, Next next);
 };

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 #include "ConversionTexts.h"
+#include "MergeTexts.h"
+#include "Mp4Merger.h"
 #include "MusicConversion.h"
 
 #include <cstdio>
@@ -29,6 +31,15 @@ int printFlvInfo(const std::string &path) {
     return 0;
 }
 
+int merge(const std::string &video, const std::string &audio, const std::string &output) {
+    Mp4Merger merger;
+    merger.merge(video.c_str(), audio.c_str(),
+                 (output.empty() ? Mp4Merger::outputFor(video) : output).c_str());
+    const std::string &reported = merger.outputPath().empty() ? video : merger.outputPath();
+    writeLine(reported + '\t' + MergeTexts().result(merger.result(), merger.detail()));
+    return merger.result() == MergeResult::Written ? 0 : 1;
+}
+
 } // namespace
 
 // Paths are taken and printed as the bytes the system gave.
@@ -55,6 +66,8 @@ int main(int argc, char *argv[]) {
         return 0;
     case CommandLine::Mode::Info:
         return printFlvInfo(commandLine.files().front());
+    case CommandLine::Mode::Merge:
+        return merge(commandLine.files()[0], commandLine.files()[1], commandLine.output());
     case CommandLine::Mode::Convert:
         break;
     }
