@@ -15,15 +15,20 @@ uint64_t add(uint64_t a, uint64_t b) {
 std::vector<MergeTimeline::Shown> MergeTimeline::shownMedia(const MergedTrack &track,
                                                             uint64_t firstDecodeTime) {
     const Mp4TrackTime &time = track.source->time();
+    uint64_t compositionStart = 0;
+    uint64_t compositionEnd = 0;
+    track.composition(compositionStart, compositionEnd);
+    // Without an edit list the media shows at its composition times: a first frame shown
+    // after its decode time starts the track that much later.
+    if (time.edits.empty())
+        return {{add(firstDecodeTime, compositionStart), compositionEnd - compositionStart,
+                 compositionStart}};
     const uint64_t begin = firstDecodeTime;
-    const uint64_t end = add(begin, track.compositionEnd());
+    const uint64_t end = add(begin, compositionEnd);
     std::vector<Shown> shown;
     uint64_t position = 0;
-    // Without an edit list the media shows as it is.
-    const std::vector<Mp4Track::Edit> all{{0, 0}};
-    const bool listed = !time.edits.empty();
-    for (const Mp4Track::Edit &edit : listed ? time.edits : all) {
-        const uint64_t length = listed ? time.length(edit) : forever;
+    for (const Mp4Track::Edit &edit : time.edits) {
+        const uint64_t length = time.length(edit);
         if (edit.mediaTime >= 0) {
             const uint64_t from = std::max(uint64_t(edit.mediaTime), begin);
             const uint64_t to = std::min(add(uint64_t(edit.mediaTime), length), end);
@@ -35,7 +40,7 @@ std::vector<MergeTimeline::Shown> MergeTimeline::shownMedia(const MergedTrack &t
     }
     // An edit list that shows none of the media there is: all of it plays.
     if (shown.empty())
-        shown.push_back({0, track.compositionEnd(), 0});
+        shown.push_back({0, compositionEnd - compositionStart, compositionStart});
     return shown;
 }
 
@@ -52,13 +57,6 @@ void MergeTimeline::place(std::vector<MergedTrack> &tracks,
         const uint32_t timescale = tracks[t].source->timescale();
         std::vector<Mp4Track::Edit> &edits = tracks[t].edits;
         edits.clear();
-        // Media that plays from its start as it is, at time zero, needs no list.
-        const Shown &first = shown[t].front();
-        if (tracks[t].source->edits().empty() && firstDecodeTimes[t] == 0 && first.at == 0 &&
-            zero == 0) {
-            tracks[t].duration = Mp4Cut::scale(first.length, movieTimescale, timescale);
-            continue;
-        }
         uint64_t position = zero;
         for (const Shown &run : shown[t]) {
             const uint64_t at = Mp4Cut::scale(run.at, movieTimescale, timescale);

@@ -66,8 +66,6 @@ void writeTrackHeader(BoxWriter &out, const MergedTrack &track, uint32_t trackId
 }
 
 void writeEditList(BoxWriter &out, const MergedTrack &track) {
-    if (track.edits.empty())
-        return;
     bool wide = false;
     for (const Mp4Track::Edit &edit : track.edits)
         wide = wide || edit.duration > max32 || edit.mediaTime > INT32_MAX;

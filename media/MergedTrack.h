@@ -3,6 +3,7 @@
 #include "Mp4Track.h"
 #include "SampleTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +25,7 @@ struct MergedTrack {
     std::vector<uint8_t> description;
     // Offsets are those of the source the merge copies from.
     std::vector<Sample> samples;
-    // Durations in the merged movie's timescale, media times in the track's; none when the
-    // media plays as it is, as in a source without an edit list.
+    // Durations in the merged movie's timescale, media times in the track's.
     std::vector<Mp4Track::Edit> edits;
     // How long the track shows, in the merged movie's timescale.
     uint64_t duration = 0;
@@ -37,17 +37,19 @@ struct MergedTrack {
             total += sample.duration;
         return total;
     }
-    // Where the last sample to be shown ends, from the first sample's decode time: later
-    // than the decode times' end when samples are reordered.
-    uint64_t compositionEnd() const {
-        uint64_t decoded = 0;
-        uint64_t end = 0;
+    // Where the first sample to be shown starts and where the last one ends, from the first
+    // sample's decode time: later than the decode times when samples are reordered.
+    void composition(uint64_t &start, uint64_t &end) const {
+        int64_t decoded = 0;
+        int64_t first = INT64_MAX;
+        int64_t last = 0;
         for (const Sample &sample : samples) {
-            const int64_t shown = int64_t(decoded) + sample.compositionOffset;
+            const int64_t shown = decoded + sample.compositionOffset;
+            first = std::min(first, shown);
+            last = std::max(last, shown + int64_t(sample.duration));
             decoded += sample.duration;
-            if (shown + int64_t(sample.duration) > int64_t(end))
-                end = uint64_t(shown + int64_t(sample.duration));
         }
-        return end;
+        start = uint64_t(std::clamp<int64_t>(first, 0, last));
+        end = uint64_t(last);
     }
 };
