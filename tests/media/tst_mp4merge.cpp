@@ -151,6 +151,10 @@ void TestMp4Merge::initTestCase() {
     const QStringList aac = {"-f", "lavfi", "-i", "anoisesrc=d=4:a=0.3:r=48000", "-c:a", "aac"};
     const QList<QStringList> inputs = {
         h264 + QStringList{path("video.mp4")},
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=4", "-c:v", "libx265", "-preset",
+         "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p", path("hevc.mp4")},
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=4", "-c:v", "libvpx-vp9", "-deadline",
+         "realtime", "-cpu-used", "8", "-pix_fmt", "yuv420p", path("vp9.mp4")},
         aac + QStringList{path("audio.m4a")},
         {"-i", path("video.mp4"), "-c", "copy", "-movflags", "frag_keyframe+empty_moov",
          path("video-frag.mp4")},
@@ -198,27 +202,56 @@ void TestMp4Merge::initTestCase() {
 void TestMp4Merge::merges_data() {
     QTest::addColumn<QString>("video");
     QTest::addColumn<QString>("audio");
+    // As gst-discoverer and mediainfo name the video's codec.
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("format");
     QTest::newRow("ffmpeg") << "video.mp4"
-                            << "audio.m4a";
+                            << "audio.m4a"
+                            << "H.264"
+                            << "AVC";
     QTest::newRow("ffmpeg, fragments") << "video-frag.mp4"
-                                       << "audio-frag.m4a";
+                                       << "audio-frag.m4a"
+                                       << "H.264"
+                                       << "AVC";
     QTest::newRow("ffmpeg, dash") << "video-dash.mp4"
-                                  << "audio-dash.m4a";
+                                  << "audio-dash.m4a"
+                                  << "H.264"
+                                  << "AVC";
     QTest::newRow("GStreamer") << "video-gst.mp4"
-                               << "audio-gst.m4a";
+                               << "audio-gst.m4a"
+                               << "H.264"
+                               << "AVC";
     QTest::newRow("GStreamer, fragments") << "video-gstfrag.mp4"
-                                          << "audio-gstfrag.m4a";
+                                          << "audio-gstfrag.m4a"
+                                          << "H.264"
+                                          << "AVC";
     QTest::newRow("audio a second late") << "video.mp4"
-                                         << "audio-late.m4a";
+                                         << "audio-late.m4a"
+                                         << "H.264"
+                                         << "AVC";
     QTest::newRow("fragments and a plain file") << "video-gstfrag.mp4"
-                                                << "audio.m4a";
+                                                << "audio.m4a"
+                                                << "H.264"
+                                                << "AVC";
     QTest::newRow("a plain file and dash") << "video-gst.mp4"
-                                           << "audio-dash.m4a";
+                                           << "audio-dash.m4a"
+                                           << "H.264"
+                                           << "AVC";
+    QTest::newRow("H.265") << "hevc.mp4"
+                           << "audio-frag.m4a"
+                           << "H.265"
+                           << "HEVC";
+    QTest::newRow("VP9") << "vp9.mp4"
+                         << "audio.m4a"
+                         << "VP9"
+                         << "vp09";
 }
 
 void TestMp4Merge::merges() {
     QFETCH(QString, video);
     QFETCH(QString, audio);
+    QFETCH(QString, codec);
+    QFETCH(QString, format);
     const QString output = path(QString("%1+%2.mp4").arg(video, audio));
     Mp4Merger merger;
     merger.merge(QFile::encodeName(path(video)).constData(),
@@ -250,8 +283,7 @@ void TestMp4Merge::merges() {
     QCOMPARE(discovered.codec, QString("MPEG-4 AAC"));
     QByteArray discoverer;
     QCOMPARE(run("gst-discoverer-1.0", {output}, &discoverer), QString());
-    QVERIFY2(discoverer.contains("video #") && discoverer.contains("H.264"),
-             discoverer.constData());
+    QVERIFY2(discoverer.contains("video #1: " + codec.toUtf8()), discoverer.constData());
     qint64 frames = 0;
     qint64 samples = 0;
     QCOMPARE(decodeWithGstreamer(output, dir_.path(), frames, samples), QString());
@@ -262,7 +294,7 @@ void TestMp4Merge::merges() {
         qAbs(samples - sourceSamples) <= 1024,
         qPrintable(
             QString("%1 samples decoded, %2 from the source").arg(samples).arg(sourceSamples)));
-    QCOMPARE(mediainfoFormats(output), QString("AVC AAC"));
+    QCOMPARE(mediainfoFormats(output), format + " AAC");
 }
 
 void TestMp4Merge::refusals_data() {
