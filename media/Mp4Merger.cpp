@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "JoinedSource.h"
+#include "MergeLayout.h"
 #include "MergeTimeline.h"
 #include "MergedMovieWriter.h"
 #include "Mp4AudioTrack.h"
@@ -12,13 +13,7 @@
 #include "NextName.h"
 #include "OutputName.h"
 
-#include <algorithm>
-
 namespace {
-// Chunks of about half a second keep the two tracks close together in the media data, so
-// that a player reading it in order finds both, with few table entries.
-constexpr uint32_t chunksPerSecond = 2;
-
 MergeResult mergeResultOf(ConversionResult result) {
     switch (result) {
     case ConversionResult::Ready:
@@ -66,52 +61,6 @@ MergeResult readSamples(ByteSource &file, const Mp4Track &track, const Mp4Box &m
     return mergeResultOf(result);
 }
 
-// Cuts each track into chunks and lays them out in the order of their decode times;
-// returns the ranges of the joined input that form the media data.
-std::vector<ByteRange> layOut(std::vector<MergedTrack> &tracks) {
-    struct Pending {
-        size_t track;
-        size_t first;
-        size_t count;
-        uint64_t start; // in the track's units
-    };
-    std::vector<Pending> chunks;
-    for (size_t t = 0; t < tracks.size(); ++t) {
-        const uint32_t timescale = tracks[t].source->timescale();
-        uint64_t time = 0;
-        uint64_t chunkStart = 0;
-        for (size_t s = 0; s < tracks[t].samples.size(); ++s) {
-            if (s == 0 || (time - chunkStart) * chunksPerSecond >= timescale) {
-                chunks.push_back({t, s, 0, time});
-                chunkStart = time;
-            }
-            ++chunks.back().count;
-            time += tracks[t].samples[s].duration;
-        }
-    }
-    // Compared as seconds: a.start / a.timescale < b.start / b.timescale.
-    std::stable_sort(chunks.begin(), chunks.end(), [&](const Pending &a, const Pending &b) {
-        return __uint128_t(a.start) * tracks[b.track].source->timescale() <
-               __uint128_t(b.start) * tracks[a.track].source->timescale();
-    });
-    std::vector<ByteRange> media;
-    uint64_t offset = 0;
-    for (const Pending &chunk : chunks) {
-        MergedTrack &track = tracks[chunk.track];
-        track.chunks.push_back({offset, uint32_t(chunk.count)});
-        bool joins = false;
-        for (size_t s = chunk.first; s < chunk.first + chunk.count; ++s) {
-            const Sample &sample = track.samples[s];
-            if (joins && media.back().offset + media.back().length == sample.offset)
-                media.back().length += sample.size;
-            else
-                media.push_back({sample.offset, sample.size});
-            joins = true;
-            offset += sample.size;
-        }
-    }
-    return media;
-}
 } // namespace
 
 std::string Mp4Merger::outputFor(const std::string &videoPath) {
@@ -208,7 +157,7 @@ MergeResult Mp4Merger::prepare(ByteSource &video, ByteSource &audio, MusicFilePa
 
     const uint32_t movieTimescale = videoTrack.movieTimescale();
     MergeTimeline::place(tracks, {videoStart, audioStart}, movieTimescale);
-    parts.media = layOut(tracks);
+    parts.media = MergeLayout::layOut(tracks);
     uint64_t mediaSize = 0;
     for (const ByteRange &range : parts.media)
         mediaSize += range.length;
