@@ -155,7 +155,8 @@ MergeResult Mp4Merger::prepare(ByteSource &video, ByteSource &audio, MusicFilePa
     for (Sample &sample : sound.samples)
         sample.offset += video.size();
 
-    const uint32_t movieTimescale = videoTrack.movieTimescale();
+    // The video's own units place its frames exactly; the audio's edits round to them.
+    const uint32_t movieTimescale = videoTrack.timescale();
     MergeTimeline::place(tracks, {videoStart, audioStart}, movieTimescale);
     parts.media = MergeLayout::layOut(tracks);
     uint64_t mediaSize = 0;

@@ -151,6 +151,11 @@ void TestMp4Merge::initTestCase() {
     const QStringList aac = {"-f", "lavfi", "-i", "anoisesrc=d=4:a=0.3:r=48000", "-c:a", "aac"};
     const QList<QStringList> inputs = {
         h264 + QStringList{path("video.mp4")},
+        // At 30 frames a second the first frame is shown 1/15 s in, which a movie timescale of
+        // milliseconds cannot tell.
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:d=4", "-c:v", "libx264", "-bf", "2",
+         "-g", "30", "-pix_fmt", "yuv420p", "-movflags", "frag_keyframe+empty_moov",
+         path("video30-frag.mp4")},
         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=4", "-c:v", "libx265", "-preset",
          "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p", path("hevc.mp4")},
         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=4", "-c:v", "libvpx-vp9", "-deadline",
@@ -205,46 +210,51 @@ void TestMp4Merge::merges_data() {
     // As gst-discoverer and mediainfo name the video's codec.
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("frames");
     QTest::newRow("ffmpeg") << "video.mp4"
                             << "audio.m4a"
                             << "H.264"
-                            << "AVC";
+                            << "AVC" << 100;
     QTest::newRow("ffmpeg, fragments") << "video-frag.mp4"
                                        << "audio-frag.m4a"
                                        << "H.264"
-                                       << "AVC";
+                                       << "AVC" << 100;
     QTest::newRow("ffmpeg, dash") << "video-dash.mp4"
                                   << "audio-dash.m4a"
                                   << "H.264"
-                                  << "AVC";
+                                  << "AVC" << 100;
     QTest::newRow("GStreamer") << "video-gst.mp4"
                                << "audio-gst.m4a"
                                << "H.264"
-                               << "AVC";
+                               << "AVC" << 100;
     QTest::newRow("GStreamer, fragments") << "video-gstfrag.mp4"
                                           << "audio-gstfrag.m4a"
                                           << "H.264"
-                                          << "AVC";
+                                          << "AVC" << 100;
     QTest::newRow("audio a second late") << "video.mp4"
                                          << "audio-late.m4a"
                                          << "H.264"
-                                         << "AVC";
+                                         << "AVC" << 100;
     QTest::newRow("fragments and a plain file") << "video-gstfrag.mp4"
                                                 << "audio.m4a"
                                                 << "H.264"
-                                                << "AVC";
+                                                << "AVC" << 100;
     QTest::newRow("a plain file and dash") << "video-gst.mp4"
                                            << "audio-dash.m4a"
                                            << "H.264"
-                                           << "AVC";
+                                           << "AVC" << 100;
     QTest::newRow("H.265") << "hevc.mp4"
                            << "audio-frag.m4a"
                            << "H.265"
-                           << "HEVC";
+                           << "HEVC" << 100;
+    QTest::newRow("30 frames a second, fragments") << "video30-frag.mp4"
+                                                   << "audio-frag.m4a"
+                                                   << "H.264"
+                                                   << "AVC" << 120;
     QTest::newRow("VP9") << "vp9.mp4"
                          << "audio.m4a"
                          << "VP9"
-                         << "vp09";
+                         << "vp09" << 100;
 }
 
 void TestMp4Merge::merges() {
@@ -252,6 +262,7 @@ void TestMp4Merge::merges() {
     QFETCH(QString, audio);
     QFETCH(QString, codec);
     QFETCH(QString, format);
+    QFETCH(int, frames);
     const QString output = path(QString("%1+%2.mp4").arg(video, audio));
     Mp4Merger merger;
     merger.merge(QFile::encodeName(path(video)).constData(),
@@ -261,16 +272,21 @@ void TestMp4Merge::merges() {
 
     // Every packet is the source's, in order, with its key frame mark and its reordering.
     const QList<VideoPacket> videoIn = videoPackets(path(video));
-    QCOMPARE(videoIn.size(), 100);
+    QCOMPARE(videoIn.size(), frames);
     QCOMPARE(videoPackets(output), videoIn);
     const QList<Packet> audioIn = FfmpegTools::audioPackets(path(audio));
     QVERIFY(audioIn.size() > 180);
     QCOMPARE(FfmpegTools::audioPackets(output), audioIn);
-    // Both start where a player starts them in their sources.
-    QCOMPARE(qRound(startTime(output, "video") * 1000),
-             qRound(startTime(path(video), "video") * 1000));
-    QCOMPARE(qRound(startTime(output, "audio") * 1000),
-             qRound(startTime(path(audio), "audio") * 1000));
+    // Both start where a player starts them in their sources, to a tenth of a millisecond.
+    for (const auto &[kind, source] : {std::pair{"video", video}, std::pair{"audio", audio}}) {
+        const double merged = startTime(output, kind);
+        const double own = startTime(path(source), kind);
+        QVERIFY2(qAbs(merged - own) < 0.0001,
+                 qPrintable(QString("%1 starts at %2 s, in its source at %3 s")
+                                .arg(kind)
+                                .arg(merged, 0, 'f', 6)
+                                .arg(own, 0, 'f', 6)));
+    }
 
     // The index comes before the media data, at the top with nothing after the media.
     const QStringList top = BoxView(readAll(output)).tree().filter(QRegularExpression("^0 "));
@@ -284,10 +300,10 @@ void TestMp4Merge::merges() {
     QByteArray discoverer;
     QCOMPARE(run("gst-discoverer-1.0", {output}, &discoverer), QString());
     QVERIFY2(discoverer.contains("video #1: " + codec.toUtf8()), discoverer.constData());
-    qint64 frames = 0;
+    qint64 decodedFrames = 0;
     qint64 samples = 0;
-    QCOMPARE(decodeWithGstreamer(output, dir_.path(), frames, samples), QString());
-    QCOMPARE(frames, 100);
+    QCOMPARE(decodeWithGstreamer(output, dir_.path(), decodedFrames, samples), QString());
+    QCOMPARE(decodedFrames, frames);
     const qint64 sourceSamples = FfmpegTools::decodedSamplesWithGstreamer(path(audio));
     QVERIFY(sourceSamples > 0);
     QVERIFY2(
