@@ -3,6 +3,7 @@
 #include "MergedMovieWriter.h"
 #include "Mp4Merger.h"
 #include "Mp4VideoTrack.h"
+#include "OtherMuxers.h"
 
 #include <QtTest>
 
@@ -95,7 +96,12 @@ QString decodeWithGstreamer(const QString &path, const QString &folder, qint64 &
                     "audio/x-raw,format=S16LE,channels=1 ! filesink location=%3")
                 .arg(path, video, audio)
                 .split(' ', Qt::SkipEmptyParts));
-    frames = QFileInfo(video).size() / (320 * 240 * 3 / 2);
+    qint64 frameBytes = 0;
+    for (const QJsonValue &stream : FfmpegTools::probe(path).value("streams").toArray())
+        if (stream.toObject().value("codec_type").toString() == "video")
+            frameBytes = stream.toObject().value("width").toInt() *
+                         stream.toObject().value("height").toInt() * 3 / 2;
+    frames = frameBytes > 0 ? QFileInfo(video).size() / frameBytes : -1;
     samples = QFileInfo(audio).size() / 2;
     QFile::remove(video);
     QFile::remove(audio);
@@ -135,6 +141,7 @@ private:
     QString path(const QString &name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
+    OtherMuxers muxers_;
 };
 
 void TestMp4Merge::initTestCase() {
@@ -191,6 +198,8 @@ void TestMp4Merge::initTestCase() {
                 .arg(path(from), muxer, path(to)));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    const QString other = muxers_.make(dir_.path());
+    QVERIFY2(other.isEmpty(), qPrintable(other));
     const QByteArray whole = readAll(path("video.mp4"));
     QFile half(path("video-half.mp4"));
     QVERIFY(half.open(QIODevice::WriteOnly));
@@ -210,51 +219,62 @@ void TestMp4Merge::merges_data() {
     // As gst-discoverer and mediainfo name the video's codec.
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("format");
-    QTest::addColumn<int>("frames");
     QTest::newRow("ffmpeg") << "video.mp4"
                             << "audio.m4a"
                             << "H.264"
-                            << "AVC" << 100;
+                            << "AVC";
     QTest::newRow("ffmpeg, fragments") << "video-frag.mp4"
                                        << "audio-frag.m4a"
                                        << "H.264"
-                                       << "AVC" << 100;
+                                       << "AVC";
     QTest::newRow("ffmpeg, dash") << "video-dash.mp4"
                                   << "audio-dash.m4a"
                                   << "H.264"
-                                  << "AVC" << 100;
+                                  << "AVC";
     QTest::newRow("GStreamer") << "video-gst.mp4"
                                << "audio-gst.m4a"
                                << "H.264"
-                               << "AVC" << 100;
+                               << "AVC";
     QTest::newRow("GStreamer, fragments") << "video-gstfrag.mp4"
                                           << "audio-gstfrag.m4a"
                                           << "H.264"
-                                          << "AVC" << 100;
+                                          << "AVC";
     QTest::newRow("audio a second late") << "video.mp4"
                                          << "audio-late.m4a"
                                          << "H.264"
-                                         << "AVC" << 100;
+                                         << "AVC";
     QTest::newRow("fragments and a plain file") << "video-gstfrag.mp4"
                                                 << "audio.m4a"
                                                 << "H.264"
-                                                << "AVC" << 100;
+                                                << "AVC";
     QTest::newRow("a plain file and dash") << "video-gst.mp4"
                                            << "audio-dash.m4a"
                                            << "H.264"
-                                           << "AVC" << 100;
+                                           << "AVC";
     QTest::newRow("H.265") << "hevc.mp4"
                            << "audio-frag.m4a"
                            << "H.265"
-                           << "HEVC" << 100;
+                           << "HEVC";
     QTest::newRow("30 frames a second, fragments") << "video30-frag.mp4"
                                                    << "audio-frag.m4a"
                                                    << "H.264"
-                                                   << "AVC" << 120;
+                                                   << "AVC";
+    QTest::newRow("VLC; mp4-muxer, fragments") << "vlc.mp4"
+                                               << "mp4-muxer-fragments.mp4"
+                                               << "H.264"
+                                               << "AVC";
+    QTest::newRow("HandBrake; mp4-muxer, index first") << "handbrake.mp4"
+                                                       << "mp4-muxer-faststart.mp4"
+                                                       << "H.264"
+                                                       << "AVC";
+    QTest::newRow("mux.js, fragments; mp4-muxer, index last") << "muxjs.mp4"
+                                                              << "mp4-muxer.mp4"
+                                                              << "H.264"
+                                                              << "AVC";
     QTest::newRow("VP9") << "vp9.mp4"
                          << "audio.m4a"
                          << "VP9"
-                         << "vp09" << 100;
+                         << "vp09";
 }
 
 void TestMp4Merge::merges() {
@@ -262,7 +282,9 @@ void TestMp4Merge::merges() {
     QFETCH(QString, audio);
     QFETCH(QString, codec);
     QFETCH(QString, format);
-    QFETCH(int, frames);
+    for (const QString &input : {video, audio})
+        if (!muxers_.skipReason(input).isEmpty())
+            QSKIP(qPrintable(muxers_.skipReason(input)));
     const QString output = path(QString("%1+%2.mp4").arg(video, audio));
     Mp4Merger merger;
     merger.merge(QFile::encodeName(path(video)).constData(),
@@ -272,10 +294,10 @@ void TestMp4Merge::merges() {
 
     // Every packet is the source's, in order, with its key frame mark and its reordering.
     const QList<VideoPacket> videoIn = videoPackets(path(video));
-    QCOMPARE(videoIn.size(), frames);
+    QVERIFY(!videoIn.isEmpty());
     QCOMPARE(videoPackets(output), videoIn);
     const QList<Packet> audioIn = FfmpegTools::audioPackets(path(audio));
-    QVERIFY(audioIn.size() > 180);
+    QVERIFY(!audioIn.isEmpty());
     QCOMPARE(FfmpegTools::audioPackets(output), audioIn);
     // Both start where a player starts them in their sources, to a tenth of a millisecond.
     for (const auto &[kind, source] : {std::pair{"video", video}, std::pair{"audio", audio}}) {
@@ -303,7 +325,7 @@ void TestMp4Merge::merges() {
     qint64 decodedFrames = 0;
     qint64 samples = 0;
     QCOMPARE(decodeWithGstreamer(output, dir_.path(), decodedFrames, samples), QString());
-    QCOMPARE(decodedFrames, frames);
+    QCOMPARE(decodedFrames, videoIn.size());
     const qint64 sourceSamples = FfmpegTools::decodedSamplesWithGstreamer(path(audio));
     QVERIFY(sourceSamples > 0);
     QVERIFY2(
