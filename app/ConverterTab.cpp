@@ -1,5 +1,6 @@
 #include "ConverterTab.h"
 
+#include "BackgroundConversion.h"
 #include "ConverterMessages.h"
 #include "CutFields.h"
 #include "MediaPath.h"
@@ -28,7 +29,9 @@ QString translated(const char *text) {
 
 ConverterTab::ConverterTab(QWidget *window, InputKind kind, const Widgets &widgets,
                            const AudioFields &audio)
-    : QObject(window), window_(window), kind_(kind), widgets_(widgets), audio_(audio) {
+    : QObject(window), window_(window), kind_(kind), widgets_(widgets), audio_(audio),
+      conversion_(new BackgroundConversion(this)) {
+    connect(conversion_, &BackgroundConversion::finished, this, &ConverterTab::converted);
     connect(widgets.open, &QPushButton::clicked, this, &ConverterTab::chooseFile);
     connect(widgets.cut, &QCheckBox::clicked, widgets.cutGroup, &QWidget::setEnabled);
     connect(widgets.convert, &QPushButton::clicked, this, &ConverterTab::convert);
@@ -88,15 +91,17 @@ void ConverterTab::open(const QString &path) {
         return;
     // A file that cannot be read is never ready to convert.
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
-        widgets_.message->setText(
-            kind_ == InputKind::Flv
-                ? ConverterMessages::flvInfoFailure(ConversionResult::InputUnreadable)
-                : ConverterMessages::result(ConversionResult::InputUnreadable, kind_));
+        const ConversionResult refusal = QFileInfo(path).isDir()
+                                             ? ConversionResult::InputIsFolder
+                                             : ConversionResult::InputUnreadable;
+        widgets_.message->setText(kind_ == InputKind::Flv
+                                      ? ConverterMessages::flvInfoFailure(refusal)
+                                      : ConverterMessages::result(refusal, kind_));
         return;
     }
     inputFile_ = path;
     showWritten(QString());
-    widgets_.convert->setEnabled(true);
+    widgets_.convert->setEnabled(!conversion_->isRunning());
     if (kind_ == InputKind::Flv) {
         widgets_.message->setText(translated("Select a FLV file containing AAC audio"));
         showAudio();
@@ -131,8 +136,13 @@ void ConverterTab::convert() {
         widgets_.message->setText(CutFields::refusalText(reading.refusal));
         return;
     }
-    MusicConversion conversion(kind_);
-    conversion.run(MediaPath::converterPath(inputFile_), reading.cut);
+    widgets_.convert->setEnabled(false);
+    widgets_.message->setText(translated("Converting ..."));
+    conversion_->start(kind_, inputFile_, reading.cut);
+}
+
+void ConverterTab::converted(const MusicConversion &conversion) {
     widgets_.message->setText(ConverterMessages::outcome(conversion));
     showWritten(MediaPath::fromConverterPath(conversion.outputPath()));
+    widgets_.convert->setEnabled(true);
 }

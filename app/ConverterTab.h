@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 
+class BackgroundConversion;
 class CutFields;
+class MusicConversion;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,8 +17,8 @@ class QWidget;
 // One converter tab: a file chosen with its open button or dropped, shown in its file
 // field, converted into a music file next to it with the tab's cut when Convert is
 // pressed, every outcome told in its message line and the file written named beside the
-// cut box. The FLV tab also shows the audio
-// format of the file it opens.
+// cut box. The conversion runs off the window's thread; the tab's buttons wait for it. The FLV tab
+// also shows the audio format of the file it opens.
 class ConverterTab : public QObject {
     Q_OBJECT
 
@@ -51,6 +53,7 @@ private:
     void chooseFile();
     void showAudio();
     void convert();
+    void converted(const MusicConversion &conversion);
     // Names the music file last written, with a link to its folder; "" clears it.
     void showWritten(const QString &path);
 
@@ -61,6 +64,7 @@ private:
     AudioFields audio_;
     // The file this tab converts.
     QString inputFile_;
+    BackgroundConversion *conversion_;
     QLabel *written_;
     QString writtenFile_;
 };

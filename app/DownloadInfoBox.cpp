@@ -30,6 +30,8 @@ const qint64 quietMs = 3000;
 
 QString stateName(JobState state) {
     switch (state) {
+    case JobState::Waiting:
+        return QStringLiteral("Waiting");
     case JobState::FindingVideo:
         return QStringLiteral("Finding video");
     case JobState::PageDownload:

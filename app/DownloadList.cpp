@@ -64,12 +64,8 @@ void DownloadList::follow(DownloadInfoBox *box, DownloadJob &job) {
     connect(&job, &DownloadJob::named, box, &DownloadInfoBox::settitle);
     connect(&job, &DownloadJob::stageBegun, box, [box](JobState state) {
         box->setstate(state);
-        if (state == JobState::Converting) {
-            // The conversion holds the event loop; show "Converting" before it starts.
-            box->repaint();
-        } else {
+        if (state != JobState::Converting)
             box->restarttimer();
-        }
     });
     connect(&job, &DownloadJob::progress, box, [this, box](qint64 received, qint64 total) {
         box->updateprogress(received, total);
@@ -129,11 +125,6 @@ void DownloadList::act(DownloadInfoBox *box, DownloadInfoBox::Action action) {
 
 void DownloadList::retry(Entry &entry) {
     DownloadJob *job = jobs.start(entry.request);
-    if (!job) {
-        entry.box->setreason(
-            tr("Currently 10 downloads are running at the same time. Wait for one to finish"));
-        return;
-    }
     // The entry's old job is gone: nothing else reaches the entry from there.
     entry.box->reset();
     entry.box->settitle(job->name());

@@ -125,11 +125,13 @@ Tolvik::~Tolvik() {
 }
 
 void Tolvik::closeEvent(QCloseEvent *event) {
-    const int running = jobs->running();
-    if (running > 0 &&
+    const int unfinished = jobs->unfinished();
+    if (unfinished > 0 &&
         QMessageBox::question(
             this, tr("Clipwren"),
-            tr("%n downloads are running. Stop them and close?", nullptr, running),
+            unfinished == 1
+                ? tr("1 download is not finished. Stop it and close?")
+                : tr("%n downloads are not finished. Stop them and close?", nullptr, unfinished),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         event->ignore();
         return;
@@ -247,7 +249,6 @@ void Tolvik::on_pbGet_clicked() {
         return;
     }
     ui->pbGet->setEnabled(false);
-    folderButton->setEnabled(false);
 
     DownloadJob::Request request;
     request.link = link;
@@ -271,20 +272,14 @@ void Tolvik::on_pbGet_clicked() {
     if (cut.refusal != CutFields::Refusal::None) {
         refusal = CutFields::refusalText(cut.refusal);
     } else if (refusal = outputDirProblem(); refusal.isEmpty()) {
-        if (DownloadJob *job = jobs->start(request)) {
-            list->show(*job);
-            connect(job, &DownloadJob::pageEnded, folderButton,
-                    [this] { folderButton->setEnabled(true); });
-            leVideoLink->setText(QString());
-            ui->pbGet->setEnabled(true);
-            return;
-        }
-        refusal = tr("Currently 10 downloads are running at the same time. Wait for one to "
-                     "finish");
+        // The job has its own copy of the folder: the chooser stays usable meanwhile.
+        list->show(*jobs->start(request));
+        leVideoLink->setText(QString());
+        ui->pbGet->setEnabled(true);
+        return;
     }
     warn(refusal);
     ui->pbGet->setEnabled(true);
-    folderButton->setEnabled(true);
 }
 
 QString Tolvik::outputDirProblem() const {

@@ -43,6 +43,18 @@ void Downloader::setTransferTimeout(int ms) {
     limits.timeoutMs = ms;
 }
 
+void Downloader::setTransferClock(TransferClock *clock) {
+    limits.clock = clock;
+}
+
 void Downloader::setRetryPauses(int firstMs, int longestMs) {
     limits.retryPlan = RetryPlan(firstMs, longestMs);
+}
+
+std::unique_ptr<MemoryFetch> Downloader::fetchIntoMemory(const QUrl &url, qint64 maxBytes) {
+    return std::make_unique<MemoryFetch>(smallBodies, url, maxBytes, memoryFetchTimeLimitMs);
+}
+
+void Downloader::setMemoryFetchTimeLimit(int ms) {
+    memoryFetchTimeLimitMs = ms;
 }

@@ -1,6 +1,7 @@
 #ifndef CLIPWREN_DOWNLOADER_H
 #define CLIPWREN_DOWNLOADER_H
 
+#include "MemoryFetch.h"
 #include "RetryPlan.h"
 #include "Transfer.h"
 
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <array>
+#include <memory>
 
 // Runs up to ten transfers at once, one per slot, each over its slot's own connections so
 // that none waits behind another. A slot is busy from startDownload until its transfer's
@@ -25,6 +27,7 @@ public:
     static constexpr qint64 minBytesPerTimeout = 1024;
     static constexpr int defaultFirstRetryPauseMs = 1000;
     static constexpr int defaultLongestRetryPauseMs = 30000;
+    static constexpr int defaultMemoryFetchTimeLimitMs = 60000;
 
     Downloader();
     // Transfers still running end without a report, and their part files go with them.
@@ -41,12 +44,20 @@ public:
                             Transfer::PartPolicy policy = Transfer::PartPolicy::KeepForResume,
                             const PiecePlan &pieces = PiecePlan());
     int busySlots() const;
+    // A small body of at most maxBytes, fetched into memory over connections of its own within
+    // the time limit for such fetches; the caller owns it, connects and starts it.
+    std::unique_ptr<MemoryFetch> fetchIntoMemory(const QUrl &url, qint64 maxBytes);
 
     // The span over which a transfer must move minBytesPerTimeout. Applies to later transfers.
     void setTransferTimeout(int ms);
+    // The watches of later transfers check at each tick of clock, not on their own timers:
+    // for a caller that drives their time itself.
+    void setTransferClock(TransferClock *clock);
     // The pause before the first retry (doubling after) and the longest pause, also for a
     // server's Retry-After.
     void setRetryPauses(int firstMs, int longestMs);
+    // The longest a fetch into memory may take, from its request to its last byte.
+    void setMemoryFetchTimeLimit(int ms);
 
 private:
     struct Slot {
@@ -55,8 +66,11 @@ private:
     };
 
     std::array<Slot, slotCount> perSlot;
+    QNetworkAccessManager smallBodies;
+    int memoryFetchTimeLimitMs = defaultMemoryFetchTimeLimitMs;
     Transfer::Limits limits{defaultTransferTimeoutMs, minBytesPerTimeout,
-                            RetryPlan(defaultFirstRetryPauseMs, defaultLongestRetryPauseMs)};
+                            RetryPlan(defaultFirstRetryPauseMs, defaultLongestRetryPauseMs),
+                            nullptr};
 };
 
 #endif

@@ -106,7 +106,7 @@ QString PartFile::keptFor(const QUrl &url, const QString &target) {
     QString name = base;
     for (int n = 0; n <= maxNumber && name != target; ++n, name = nextName(name)) {
         const auto record = PartRecord::load(PartRecord::controlName(partName(name)));
-        if (record && record->url == url)
+        if (record && record->isFor(url))
             return name;
     }
     return target;

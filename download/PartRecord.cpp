@@ -21,7 +21,7 @@ bool safeValue(const QByteArray &value) {
 
 PartRecord PartRecord::of(const QUrl &url, const QNetworkReply &reply, qint64 length) {
     PartRecord record;
-    record.url = url;
+    record.url = storedUrl(url);
     record.etag = strongTag(reply);
     if (record.etag.isEmpty())
         record.lastModified = reply.rawHeader("Last-Modified").trimmed();
@@ -34,6 +34,10 @@ bool PartRecord::matches(const QNetworkReply &reply, qint64 total) const {
         return false;
     return etag.isEmpty() ? reply.rawHeader("Last-Modified").trimmed() == lastModified
                           : strongTag(reply) == etag;
+}
+
+QUrl PartRecord::storedUrl(const QUrl &url) {
+    return url.adjusted(QUrl::RemoveUserInfo);
 }
 
 QString PartRecord::controlName(const QString &partName) {
@@ -60,7 +64,7 @@ std::optional<PartRecord> PartRecord::load(const QString &controlName) {
         else if (key == "length")
             record.length = value.toLongLong();
     }
-    if (!record.url.isValid() || !record.canResume())
+    if (!record.url.isValid() || record.url != storedUrl(record.url) || !record.canResume())
         return std::nullopt;
     return record;
 }
@@ -71,7 +75,8 @@ bool PartRecord::save(const QString &controlName) const {
         return false;
     // Written whole or not at all, so that a crash never leaves half a record.
     QSaveFile file(controlName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     file.write("url=" + link + "\netag=" + etag + "\nlast-modified=" + lastModified +
                "\nlength=" + QByteArray::number(length) + '\n');

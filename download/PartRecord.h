@@ -14,7 +14,9 @@ class QNetworkReply;
 // the part file as "NAME.part.ctl" (key=value lines), so that a download cut by a failure or
 // a crash resumes later.
 struct PartRecord {
-    QUrl url;                // as the download was asked for, before any redirect
+    // As the download was asked for, before any redirect, without user name or password:
+    // see storedUrl.
+    QUrl url;
     QByteArray etag;         // strong entity tag, quotes included; empty when none
     QByteArray lastModified; // used only without a strong entity tag
     qint64 length = -1;      // the whole file's size; -1 when unknown
@@ -29,9 +31,16 @@ struct PartRecord {
     // The answer carries this record's validator and says the file has this record's length.
     bool matches(const QNetworkReply &reply, qint64 total) const;
 
+    // What is kept of an address: anything but its user name and password, which are never
+    // written to disk.
+    static QUrl storedUrl(const QUrl &url);
+    // This record is of a download asked for at url.
+    bool isFor(const QUrl &askedUrl) const { return url == storedUrl(askedUrl); }
+
     static QString controlName(const QString &partName);
     // Empty when the control file is missing, unreadable or incomplete.
     static std::optional<PartRecord> load(const QString &controlName);
+    // Readable by the user alone.
     bool save(const QString &controlName) const;
 };
 

@@ -98,7 +98,7 @@ void Transfer::start() {
     QString why;
     // A part file kept for this very URL is taken up again; any other is not touched.
     const auto kept = PartRecord::load(controlName);
-    if (kept && kept->url == askedUrl && PartFile::reopen(file)) {
+    if (kept && kept->isFor(askedUrl) && PartFile::reopen(file)) {
         partCreated = true;
         record = *kept;
         resumable = true;
@@ -180,7 +180,7 @@ void Transfer::send() {
     connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::answer);
     connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
     connect(reply, &QNetworkReply::finished, this, &Transfer::onFinished);
-    watch.start(limits.timeoutMs, limits.minBytesPerTimeout);
+    watch.start(limits.timeoutMs, limits.minBytesPerTimeout, limits.clock);
 }
 
 bool Transfer::restartFile() {
@@ -236,7 +236,21 @@ bool Transfer::takeWhole(int status) {
     if (written > 0 && !restartFile())
         return false;
     // Chunked framing wins over a length.
-    const qint64 length = isChunked(*reply) ? -1 : announcedLength(*reply);
+    qint64 length = isChunked(*reply) ? -1 : announcedLength(*reply);
+    // A 200 means all of the file; a range it names says otherwise, and a length that
+    // matches that range would pass part of the file as whole. A whole range gives the
+    // size where the framing does not.
+    if (const auto range = ContentRange::parse(reply->rawHeader("Content-Range"))) {
+        if (!range->isWhole()) {
+            fail({Kind::PartialAnswer, QStringLiteral("partial answer")});
+            return false;
+        }
+        if (length >= 0 && length != range->total) {
+            fail({Kind::Framing, QStringLiteral("the server sent conflicting lengths")});
+            return false;
+        }
+        length = range->total;
+    }
     lengthKnown = length >= 0;
     expectedEnd = length;
     fileEnd = length;
@@ -361,10 +375,16 @@ void Transfer::onFinished() {
         return;
     }
     if (!bodyWanted) {
-        // The manager takes an informational answer (103 Early Hints) for the final one.
+        // Qt 6.4 skips 100 Continue only: any other informational answer (103 Early Hints)
+        // ends the reply as if it were the final one, without a body, and the final answer
+        // behind it is never read. No request header invites them, and Qt cannot ask in
+        // HTTP/1.0, to which servers send none; the reason says so, and a later attempt may
+        // find a server that sends none.
         if (status < 200)
             attemptFailed({Kind::HttpStatus,
-                           QStringLiteral("only an informational answer (HTTP %1)").arg(status),
+                           QStringLiteral("the server sent an informational answer (HTTP %1) "
+                                          "first, which Qt %2 cannot read past")
+                               .arg(QString::number(status), QString::fromLatin1(qVersion())),
                            true});
         else
             fail({Kind::HttpStatus, QStringLiteral("HTTP %1").arg(status)});

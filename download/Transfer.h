@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +32,8 @@ public:
         // Less than this over a whole timeout fails the transfer as too slow.
         qint64 minBytesPerTimeout;
         RetryPlan retryPlan;
+        // Drives the watch in place of its timer when set.
+        QPointer<TransferClock> clock;
     };
 
     // What becomes of a resumable part file when the transfer fails on the network.

@@ -4,11 +4,15 @@ TransferWatch::TransferWatch(Handler onVerdict) : onVerdict(std::move(onVerdict)
     connect(&tick, &QTimer::timeout, this, &TransferWatch::check);
 }
 
-void TransferWatch::start(int windowMs, qint64 minBytes) {
+void TransferWatch::start(int windowMs, qint64 minBytes, TransferClock *clock) {
+    stop();
     this->minBytes = minBytes;
     total = 0;
     samples.assign(1, 0);
-    tick.start(qMax(1, windowMs / checksPerWindow));
+    if (clock)
+        clockTicks = connect(clock, &TransferClock::ticked, this, &TransferWatch::check);
+    else
+        tick.start(qMax(1, windowMs / checksPerWindow));
 }
 
 void TransferWatch::moved(qint64 bytes) {
@@ -17,6 +21,7 @@ void TransferWatch::moved(qint64 bytes) {
 
 void TransferWatch::stop() {
     tick.stop();
+    disconnect(clockTicks);
 }
 
 void TransferWatch::check() {

@@ -1,6 +1,8 @@
 #ifndef CLIPWREN_TRANSFERWATCH_H
 #define CLIPWREN_TRANSFERWATCH_H
 
+#include "TransferClock.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -19,19 +21,21 @@ public:
     };
     using Handler = std::function<void(Verdict)>;
 
+    static constexpr int checksPerWindow = 4;
+
     explicit TransferWatch(Handler onVerdict);
 
-    void start(int windowMs, qint64 minBytes);
+    // Checks every quarter of windowMs, or at each tick of clock when one is given.
+    void start(int windowMs, qint64 minBytes, TransferClock *clock = nullptr);
     void moved(qint64 bytes);
     void stop();
 
 private:
     void check();
 
-    static constexpr int checksPerWindow = 4;
-
     Handler onVerdict;
     QTimer tick;
+    QMetaObject::Connection clockTicks;
     qint64 minBytes = 0;
     qint64 total = 0;
     std::deque<qint64> samples; // total at each tick, the last window's worth

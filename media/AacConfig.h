@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// What the first two bytes of an AudioSpecificConfig say.
+// What an AudioSpecificConfig says.
 class AacConfig {
     static constexpr uint32_t rates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                            22050, 16000, 12000, 11025, 8000,  7350};
@@ -22,4 +24,7 @@ public:
     }
     // The channel configuration: 1 mono, 2 stereo, 0 given elsewhere.
     static unsigned channels(uint8_t c1) { return (c1 >> 3) & 0xF; }
+    // How many channels a whole AudioSpecificConfig gives, those of a program configuration
+    // element too; 2 when it cannot be read.
+    static unsigned channelCount(const std::vector<uint8_t> &config);
 };

@@ -16,6 +16,11 @@ void BoxWriter::put32(uint32_t value) {
     writeBe32(bytes_.data() + bytes_.size() - 4, value);
 }
 
+void BoxWriter::put64(uint64_t value) {
+    put32(uint32_t(value >> 32));
+    put32(uint32_t(value));
+}
+
 void BoxWriter::bytes(const void *data, size_t length) {
     const auto *in = static_cast<const uint8_t *>(data);
     bytes_.insert(bytes_.end(), in, in + length);
@@ -31,9 +36,9 @@ void BoxWriter::open(const char *type) {
     bytes(type, 4);
 }
 
-void BoxWriter::openFull(const char *type, uint32_t flags) {
+void BoxWriter::openFull(const char *type, uint32_t flags, uint8_t version) {
     open(type);
-    put32(flags & 0xFFFFFF);
+    put32(uint32_t(version) << 24 | (flags & 0xFFFFFF));
 }
 
 void BoxWriter::close() {

@@ -11,11 +11,11 @@ public:
     void put8(uint8_t value);
     void put16(uint16_t value);
     void put32(uint32_t value);
+    void put64(uint64_t value);
     void bytes(const void *data, size_t length);
     void zeros(size_t length);
     void open(const char *type);
-    // A full box of version 0.
-    void openFull(const char *type, uint32_t flags);
+    void openFull(const char *type, uint32_t flags, uint8_t version = 0);
     void close();
 
     // Makes room for that many bytes in all, so that a large box is not copied as it grows.

@@ -31,6 +31,11 @@ enum class ConversionResult : uint32_t {
     Encrypted = 13,
     // A step found what the next one needs; nothing is written yet.
     Ready = 14,
+    // The input names a folder.
+    InputIsFolder = 15,
+    // The part asked for joins pieces of an MP4 track its edit list plays apart (a gap, or
+    // media out of order): one music file cannot copy them as they play.
+    SplitEdits = 16,
 };
 
 // Whether a result leaves a music file behind.
@@ -41,9 +46,12 @@ inline bool writesMusicFile(ConversionResult result) {
 
 // What a partial or cut-short result found, for its message.
 struct ConversionDetail {
-    // Partial results: milliseconds of audio written, or where the format changes.
+    // Partial results: where the audio written ends, in milliseconds.
     uint64_t stoppedAtMs = 0;
     // CutShort: the bytes the file holds and the bytes its boxes announce.
     uint64_t bytesPresent = 0;
     uint64_t bytesAnnounced = 0;
+    // Of several AAC tracks, the one converted (from 1) and how many there are.
+    uint32_t audioTrack = 0;
+    uint32_t audioTracks = 0;
 };

@@ -45,9 +45,10 @@ public:
     static ConversionResult runOnFiles(const char *inputPath, std::string &outputPath,
                                        Prepare &&prepare) {
         InputFile input;
-        if (!input.open(inputPath)) {
+        if (const ConversionResult unopened = InputFile::refusal(input.open(inputPath));
+            unopened != ConversionResult::Ready) {
             outputPath.clear();
-            return ConversionResult::InputUnreadable;
+            return unopened;
         }
         MusicFileParts parts;
         const ConversionResult prepared = prepare(input, parts);

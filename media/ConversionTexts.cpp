@@ -44,6 +44,8 @@ std::string ConversionTexts::result(ConversionResult result, InputKind kind,
     case ConversionResult::InputUnreadable:
         return flv ? translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read input FLV file !"))
                    : translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read input MP4 file !"));
+    case ConversionResult::InputIsFolder:
+        return translate_(QT_TRANSLATE_NOOP("Tolvik", "This is a folder, not a file !"));
     case ConversionResult::NoAac:
         return flv ? translate_(QT_TRANSLATE_NOOP("Tolvik", "Music format in FLV is not AAC !"))
                    : translate_(QT_TRANSLATE_NOOP("Tolvik", "No AAC audio in this MP4 file !"));
@@ -72,13 +74,17 @@ std::string ConversionTexts::result(ConversionResult result, InputKind kind,
             seconds(detail.stoppedAtMs));
     case ConversionResult::PartialFormatChange:
         return filled(translate_(QT_TRANSLATE_NOOP(
-                          "Tolvik", "Partial conversion: the audio format changes at %1 s, "
-                                    "only the part before it was converted !")),
+                          "Tolvik", "Partial conversion: the audio format changes after %1 s "
+                                    "of audio, only the part before it was converted !")),
                       seconds(detail.stoppedAtMs));
     case ConversionResult::NoFlvAudio:
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "No audio in this FLV file !"));
     case ConversionResult::Encrypted:
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "The audio of this MP4 file is encrypted !"));
+    case ConversionResult::SplitEdits:
+        return translate_(QT_TRANSLATE_NOOP(
+            "Tolvik", "This MP4 file plays separate pieces of its audio one after another; "
+                      "convert them one at a time with a cut !"));
     case ConversionResult::Ready:
         break;
     }
@@ -90,6 +96,8 @@ std::string ConversionTexts::flvInfoFailure(ConversionResult result) const {
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "Not a valid FLV file !"));
     if (result == ConversionResult::InputUnreadable)
         return translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read FLV file !"));
+    if (result == ConversionResult::InputIsFolder)
+        return this->result(result, InputKind::Flv);
     return std::string();
 }
 

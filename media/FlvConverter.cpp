@@ -19,8 +19,9 @@ constexpr size_t tagBlockSize = 1 << 20;
 
 void FlvConverter::readInfo(const char *path) {
     InputFile input;
-    if (!input.open(path)) {
-        result_ = ConversionResult::InputUnreadable;
+    if (const ConversionResult unopened = InputFile::refusal(input.open(path));
+        unopened != ConversionResult::Ready) {
+        result_ = unopened;
         return;
     }
     readInfo(input);
@@ -79,8 +80,17 @@ ConversionResult FlvConverter::prepare(ByteSource &input, const ConversionReques
         break;
     }
     SampleTable table;
-    table.timescale = AacConfig::sampleRate(stream.c0, stream.c1);
-    table.description = MusicFileWriter::aacDescription(stream.c0, stream.c1);
+    table.timescale = AacConfig::sampleRate(stream.config[0], stream.config[1]);
+    table.description = MusicFileWriter::aacDescription(stream.config);
+    // Where the frames end when played one after another: their timestamps may start again
+    // where another recording is joined on, and the change comes with it.
+    uint64_t playedMs = 0;
+    if (stream.formatChanges) {
+        uint64_t length = 0;
+        for (const Sample &frame : stream.frames)
+            length += frame.duration;
+        playedMs = stream.timestamps.front() + length * 1000 / table.timescale;
+    }
     bool reachesEnd = true;
     const ConversionResult selected = select(request, stream, table, reachesEnd);
     if (selected != ConversionResult::Ready)
@@ -92,7 +102,7 @@ ConversionResult FlvConverter::prepare(ByteSource &input, const ConversionReques
     if (!reachesEnd)
         return ConversionResult::Ready;
     if (stream.formatChanges) {
-        detail.stoppedAtMs = stream.formatChangeAt;
+        detail.stoppedAtMs = playedMs;
         return ConversionResult::PartialFormatChange;
     }
     if (stream.cutShort) {

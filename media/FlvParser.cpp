@@ -15,6 +15,9 @@ constexpr uint8_t audioTag = 8;
 constexpr uint8_t scriptTag = 18;
 // Script data beyond this is not looked at for tags.
 constexpr uint32_t metadataLimit = 65536;
+// An AudioSpecificConfig with a program configuration element and extensions stays far
+// below this.
+constexpr uint32_t configLimit = 1024;
 constexpr int aacFormat = 10;
 constexpr uint8_t sequenceHeader = 0;
 constexpr uint8_t rawFrame = 1;
@@ -179,6 +182,14 @@ FlvParser::TagRead FlvParser::readTag(ByteSource &file, uint64_t offset, Tag &ta
     return TagRead::Whole;
 }
 
+std::vector<uint8_t> FlvParser::readConfig(ByteSource &file, const Tag &tag) {
+    // After the sound format byte and the packet type.
+    std::vector<uint8_t> config(std::min(tag.dataSize - 2, configLimit));
+    if (!file.read(tag.offset + tagHeaderSize + 2, config.data(), config.size()))
+        config.clear();
+    return config;
+}
+
 void FlvParser::readMetadata(ByteSource &file, const Tag &tag, MusicTags &tags) {
     std::vector<uint8_t> data(std::min(tag.dataSize, metadataLimit));
     if (!file.read(tag.offset + tagHeaderSize, data.data(), data.size()))
@@ -276,20 +287,21 @@ FlvParser::Status FlvParser::collect(ByteSource &file, uint64_t cutStart, uint64
                 continue;
         }
         if (isSequenceHeader(tag.data, tag.dataSize)) {
-            const bool same = stream.c0 == tag.data[2] && stream.c1 == tag.data[3];
+            std::vector<uint8_t> config = readConfig(file, tag);
+            if (config.empty())
+                break;
+            const bool same = stream.config == config;
             if (configured && !same && !stream.frames.empty()) {
                 // Frames of another configuration: those wholly before the cut make way,
                 // those the cut needs end the walk.
                 if (stream.timestamps.back() >= cutStart || !cut) {
                     stream.formatChanges = true;
-                    stream.formatChangeAt = tag.timestamp;
                     return Status::AacTaken;
                 }
                 stream.frames.clear();
                 stream.timestamps.clear();
             }
-            stream.c0 = tag.data[2];
-            stream.c1 = tag.data[3];
+            stream.config = std::move(config);
             configured = true;
             continue;
         }

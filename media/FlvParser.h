@@ -44,17 +44,15 @@ struct FlvStream {
     // Each frame lasts 1024 samples; timestamps in milliseconds, one for each frame.
     std::vector<Sample> frames;
     std::vector<uint64_t> timestamps;
-    // The AudioSpecificConfig of the frames: AAC LC, 44100 Hz, stereo unless a sequence
-    // header says otherwise.
-    uint8_t c0 = 0x12;
-    uint8_t c1 = 0x10;
+    // The whole AudioSpecificConfig of the frames: AAC LC, 44100 Hz, stereo unless a
+    // sequence header says otherwise.
+    std::vector<uint8_t> config{0x12, 0x10};
     // The title and artist of the onMetaData script tag, empty when there are none.
     MusicTags tags;
     // The file ends inside its last tag.
     bool cutShort = false;
-    // The configuration changes after the frames, at that time (milliseconds).
+    // The configuration changes after the frames.
     bool formatChanges = false;
-    uint64_t formatChangeAt = 0;
 };
 
 // Walks the tags of an FLV file, reading only tag headers and the first bytes of audio
@@ -96,6 +94,8 @@ private:
     // The offset of the first tag, 0 when the file does not start with an FLV header.
     static uint64_t firstTag(ByteSource &file);
     static TagRead readTag(ByteSource &file, uint64_t offset, Tag &tag);
+    // The AudioSpecificConfig of a sequence header, all of it; empty when it cannot be read.
+    static std::vector<uint8_t> readConfig(ByteSource &file, const Tag &tag);
     // Takes title and artist from an onMetaData script tag.
     static void readMetadata(ByteSource &file, const Tag &tag, MusicTags &tags);
 };

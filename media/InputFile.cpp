@@ -17,10 +17,22 @@ InputFile::~InputFile() {
     close();
 }
 
-bool InputFile::open(const char *path) {
+InputFile::Opening InputFile::open(const char *path) {
     close();
     readAhead_.plan({});
     return openHandle(path);
+}
+
+ConversionResult InputFile::refusal(Opening opening) {
+    switch (opening) {
+    case Opening::Done:
+        break;
+    case Opening::Folder:
+        return ConversionResult::InputIsFolder;
+    case Opening::Failed:
+        return ConversionResult::InputUnreadable;
+    }
+    return ConversionResult::Ready;
 }
 
 bool InputFile::read(uint64_t offset, void *destination, size_t length) {
@@ -54,19 +66,23 @@ bool InputFile::readRanges(const ByteRange *ranges, size_t count, void *destinat
 
 #ifdef _WIN32
 
-bool InputFile::openHandle(const char *path) {
-    HANDLE file = CreateFileW(NativePath::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+InputFile::Opening InputFile::openHandle(const char *path) {
+    const std::wstring widePath = NativePath::wide(path);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Opening::Folder;
+    HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return Opening::Failed;
     LARGE_INTEGER size;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
         CloseHandle(file);
-        return false;
+        return Opening::Failed;
     }
     handle_ = reinterpret_cast<intptr_t>(file);
     size_ = uint64_t(size.QuadPart);
-    return true;
+    return Opening::Done;
 }
 
 // Windows has no read that refuses to wait, nor a hint that queues a range without a
@@ -109,18 +125,19 @@ void InputFile::close() {
 
 #else
 
-bool InputFile::openHandle(const char *path) {
+InputFile::Opening InputFile::openHandle(const char *path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return false;
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        // A folder that may not be read is a folder all the same.
+        return stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? Opening::Folder
+                                                                   : Opening::Failed;
     }
     handle_ = fd;
     size_ = uint64_t(status.st_size);
-    return true;
+    return Opening::Done;
 }
 
 void InputFile::readCached(PendingRead *reads, size_t count) {

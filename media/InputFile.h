@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "ConversionResult.h"
 #include "PendingRead.h"
 #include "ReadAhead.h"
 #ifdef CLIPWREN_HAVE_URING
@@ -16,13 +17,17 @@
 // in order are left to the system's own read-ahead, which fetches in larger steps.
 class InputFile : public ByteSource {
 public:
+    enum class Opening { Done, Folder, Failed };
+
     InputFile() = default;
     ~InputFile() override;
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
 
-    // False when the path does not name a readable regular file.
-    bool open(const char *path);
+    // Done when the path names a readable regular file; Folder when it names a folder.
+    Opening open(const char *path);
+    // The conversion result of an input that could not be opened; Ready when it was.
+    static ConversionResult refusal(Opening opening);
     uint64_t size() const override { return size_; }
     bool read(uint64_t offset, void *destination, size_t length) override;
     bool readRanges(const ByteRange *ranges, size_t count, void *destination) override;
@@ -33,7 +38,7 @@ private:
     static constexpr size_t batchSize = 64;
 
     // The platform's calls.
-    bool openHandle(const char *path);
+    Opening openHandle(const char *path);
     // Carries the reads on as far as the cache holds their bytes, without waiting.
     void readCached(PendingRead *reads, size_t count);
     // Completes the reads; false when one fails.

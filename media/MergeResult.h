@@ -9,6 +9,8 @@ enum class MergeResult : uint32_t {
     Written,
     OutputUnwritable,
     InputUnreadable,
+    // A folder given as an input.
+    InputIsFolder,
     // A container other than MP4.
     NotMp4,
     DamagedIndex,

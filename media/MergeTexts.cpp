@@ -15,6 +15,9 @@ std::string MergeTexts::result(MergeResult result, const MergeDetail &detail) co
     case MergeResult::InputUnreadable:
         return video ? translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read the video file !"))
                      : translate_(QT_TRANSLATE_NOOP("Tolvik", "Unable to read the audio file !"));
+    case MergeResult::InputIsFolder:
+        return video ? translate_(QT_TRANSLATE_NOOP("Tolvik", "The video file is a folder !"))
+                     : translate_(QT_TRANSLATE_NOOP("Tolvik", "The audio file is a folder !"));
     case MergeResult::NotMp4:
         return video
                    ? translate_(QT_TRANSLATE_NOOP("Tolvik", "The video file is not an MP4 file !"))

@@ -10,24 +10,17 @@
 namespace {
 constexpr uint64_t max32 = UINT32_MAX;
 
-void put64(BoxWriter &out, uint64_t value) {
-    out.put32(uint32_t(value >> 32));
-    out.put32(uint32_t(value));
-}
-
 // A time field of 32 bits in version 0 and 64 in version 1.
 void putTime(BoxWriter &out, bool wide, uint64_t value) {
     if (wide)
-        put64(out, value);
+        out.put64(value);
     else
         out.put32(uint32_t(value));
 }
 
 // Creation and modification times are left zero: the merge adds nothing of its own.
 void openTimed(BoxWriter &out, const char *type, uint32_t flags, bool wide) {
-    out.openFull(type, flags);
-    if (wide)
-        out.patch32(out.size() - 4, 0x01000000 | flags);
+    out.openFull(type, flags, wide ? 1 : 0);
     putTime(out, wide, 0);
     putTime(out, wide, 0);
 }
@@ -70,9 +63,7 @@ void writeEditList(BoxWriter &out, const MergedTrack &track) {
     for (const Mp4Track::Edit &edit : track.edits)
         wide = wide || edit.duration > max32 || edit.mediaTime > INT32_MAX;
     out.open("edts");
-    out.openFull("elst", 0);
-    if (wide)
-        out.patch32(out.size() - 4, 0x01000000);
+    out.openFull("elst", 0, wide ? 1 : 0);
     out.put32(uint32_t(track.edits.size()));
     for (const Mp4Track::Edit &edit : track.edits) {
         putTime(out, wide, edit.duration);
@@ -119,7 +110,7 @@ void writeChunkOffsets(BoxWriter &out, const MergedTrack &track, uint64_t mediaS
     out.put32(uint32_t(track.chunks.size()));
     for (const MergedTrack::Chunk &chunk : track.chunks) {
         if (wide)
-            put64(out, mediaStart + chunk.offset);
+            out.put64(mediaStart + chunk.offset);
         else
             out.put32(uint32_t(mediaStart + chunk.offset));
     }
@@ -190,7 +181,7 @@ std::vector<uint8_t> MergedMovieWriter::build(const std::vector<MergedTrack> &tr
     if (mediaSize + 8 > max32) {
         out.put32(1);
         out.bytes("mdat", 4);
-        put64(out, mediaSize + 16);
+        out.put64(mediaSize + 16);
     } else {
         out.put32(uint32_t(mediaSize + 8));
         out.bytes("mdat", 4);

@@ -1,8 +1,9 @@
 #include "Mp4AudioTrack.h"
 
+#include "AacConfig.h"
 #include "BigEndian.h"
+#include "MusicFileWriter.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,8 +28,9 @@ bool readDescriptor(const uint8_t *&p, const uint8_t *end, uint8_t &tag, const u
 }
 
 // The object type of the decoder configuration in an esds box says whether the stream is
-// AAC: MPEG-4 audio, or one of the three MPEG-2 AAC profiles.
-bool carriesAac(const Mp4Box &esds) {
+// AAC: MPEG-4 audio, or one of the three MPEG-2 AAC profiles. rate is set from its
+// AudioSpecificConfig when it has one.
+bool carriesAac(const Mp4Box &esds, uint32_t &rate) {
     if (!esds || esds.contentSize() < 4)
         return false;
     const uint8_t *p = esds.content() + 4;
@@ -49,19 +51,57 @@ bool carriesAac(const Mp4Box &esds) {
     if (p >= end || !readDescriptor(p, end, tag, bodyEnd) || tag != 0x04 || p == bodyEnd)
         return false;
     const uint8_t objectType = *p;
-    return objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68);
+    if (objectType != 0x40 && (objectType < 0x66 || objectType > 0x68))
+        return false;
+    // Object type, stream type, buffer size and two bit rates come before it.
+    p += 13;
+    if (p < bodyEnd && readDescriptor(p, bodyEnd, tag, end) && tag == 0x05 && end - p >= 2)
+        rate = AacConfig::sampleRate(p[0], p[1]);
+    return true;
 }
 
-// Whether a sample entry (mp4a, or an encrypted enca) carries AAC.
-bool entryCarriesAac(const Mp4Box &entry) {
-    if (entry.contentSize() < 28)
-        return false;
-    // Sound description versions 1 and 2 of QuickTime carry more fields before the boxes.
-    const uint32_t version = uint32_t(entry.content()[8]) << 8 | entry.content()[9];
-    const uint64_t fields = 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
-    const Mp4Box esds = entry.child("esds", fields);
-    return carriesAac(esds ? esds : entry.child("wave", fields).child("esds"));
-}
+// What a sound sample entry (mp4a, or an encrypted enca) says of its stream. QuickTime's
+// sound description versions 1 and 2 carry more fields before the boxes, version 2 its rate
+// and channels among them, and may keep the esds inside a wave box.
+struct SoundEntry {
+    Mp4Box esds;
+    unsigned channels = 0;
+    uint32_t rate = 0;
+
+    explicit SoundEntry(const Mp4Box &entry) {
+        if (entry.contentSize() < 28)
+            return;
+        const uint8_t *fields = entry.content();
+        const uint32_t version = uint32_t(fields[8]) << 8 | fields[9];
+        const uint64_t length = 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+        if (entry.contentSize() < length)
+            return;
+        if (version == 2) {
+            uint64_t bits = readBe64(fields + 32);
+            double hertz = 0;
+            std::memcpy(&hertz, &bits, sizeof hertz);
+            rate = hertz > 0 && hertz < 1e7 ? uint32_t(hertz + 0.5) : 0;
+            channels = readBe32(fields + 40);
+        } else {
+            rate = readBe32(fields + 24) >> 16;
+            channels = uint32_t(fields[16]) << 8 | fields[17];
+        }
+        esds = entry.child("esds", length);
+        if (!esds)
+            esds = entry.child("wave", length).child("esds");
+    }
+    // The rate of the entry, else of the esds's configuration: an entry keeps none above
+    // 16 bits.
+    bool aac(uint32_t &sampleRate) const {
+        sampleRate = rate;
+        uint32_t configured = 0;
+        if (!carriesAac(esds, configured))
+            return false;
+        if (sampleRate == 0)
+            sampleRate = configured;
+        return true;
+    }
+};
 
 // The data of an item, if it is of the given type.
 bool itemData(const Mp4Box &ilst, const char *type, uint32_t dataType, std::string &text) {
@@ -83,29 +123,45 @@ ConversionResult Mp4AudioTrack::find(const Mp4Box &moov) {
     uint32_t movieTimescale = 0;
     if (!moov.child("mvhd").versionedField(12, 20, movieTimescale))
         return ConversionResult::DamagedIndex;
+    // Of several AAC tracks the first enabled one plays, as players choose; else the first.
     bool encrypted = false;
+    Mp4Box chosen;
+    bool chosenEnabled = false;
+    tracks_ = 0;
     for (int n = 1;; ++n) {
         const Mp4Box trak = moov.child("trak", 0, n);
         if (!trak)
-            return encrypted ? ConversionResult::Encrypted : ConversionResult::NoAac;
-        const Mp4Box mdia = trak.child("mdia");
-        const Mp4Box hdlr = mdia.child("hdlr");
-        if (hdlr.contentSize() < 12 || std::memcmp(hdlr.content() + 8, "soun", 4) != 0)
+            break;
+        if (!findEntry(trak, encrypted))
             continue;
-        trak_ = trak;
-        stbl_ = mdia.child("minf").child("stbl");
-        if (!findEntry(stbl_.child("stsd"), encrypted))
-            continue;
-        if (!time_.read(trak, movieTimescale))
-            return ConversionResult::DamagedIndex;
-        fragmented_ = bool(moov.child("mvex"));
-        readDefaults(moov);
-        readTags(moov);
-        return ConversionResult::Ready;
+        ++tracks_;
+        const Mp4Box tkhd = trak.child("tkhd");
+        const bool enabled = tkhd.contentSize() >= 4 && (tkhd.content()[3] & 1);
+        if (!chosen || (enabled && !chosenEnabled)) {
+            chosen = trak;
+            chosenEnabled = enabled;
+            taken_ = tracks_;
+        }
     }
+    if (!chosen)
+        return encrypted ? ConversionResult::Encrypted : ConversionResult::NoAac;
+    findEntry(chosen, encrypted);
+    trak_ = chosen;
+    if (!time_.read(chosen, movieTimescale))
+        return ConversionResult::DamagedIndex;
+    fragmented_ = bool(moov.child("mvex"));
+    readDefaults(moov);
+    readTags(moov);
+    return ConversionResult::Ready;
 }
 
-bool Mp4AudioTrack::findEntry(const Mp4Box &stsd, bool &encrypted) {
+bool Mp4AudioTrack::findEntry(const Mp4Box &trak, bool &encrypted) {
+    const Mp4Box mdia = trak.child("mdia");
+    const Mp4Box hdlr = mdia.child("hdlr");
+    if (hdlr.contentSize() < 12 || std::memcmp(hdlr.content() + 8, "soun", 4) != 0)
+        return false;
+    stbl_ = mdia.child("minf").child("stbl");
+    const Mp4Box stsd = stbl_.child("stsd");
     if (stsd.contentSize() < 8)
         return false;
     const uint32_t count = readBe32(stsd.content() + 4);
@@ -115,15 +171,16 @@ bool Mp4AudioTrack::findEntry(const Mp4Box &stsd, bool &encrypted) {
         const Mp4Box entry = Mp4Box::at(position, uint64_t(end - position));
         if (!entry)
             return false;
-        if (entryCarriesAac(entry)) {
+        const SoundEntry sound(entry);
+        uint32_t rate = 0;
+        if (sound.aac(rate)) {
             if (entry.is("mp4a")) {
                 entryIndex_ = index;
-                // The music file's samples all use its one entry.
-                description_.assign(stsd.start(), stsd.content() + 4);
-                description_.insert(description_.end(), {0, 0, 0, 1});
-                description_.insert(description_.end(), entry.start(),
-                                    entry.start() + entry.size());
-                writeBe32(description_.data(), uint32_t(description_.size()));
+                sampleRate_ = rate;
+                // The music file's samples all use its one entry, an ISO one whatever
+                // the source's was.
+                description_ = MusicFileWriter::aacDescription(
+                    sound.channels, sound.rate, sound.esds.start(), size_t(sound.esds.size()));
                 return true;
             }
             encrypted = encrypted || entry.is("enca");

@@ -71,11 +71,16 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
     result = track.find(Mp4Box::at(image.data(), image.size()));
     if (result != ConversionResult::Ready)
         return result;
+    if (track.aacTracks() > 1) {
+        detail.audioTrack = track.takenTrack();
+        detail.audioTracks = track.aacTracks();
+    }
     SampleTable table;
     std::vector<Sample> &samples = table.samples;
-    result = track.readSamples(input.size(), samples, detail);
-    if (result != ConversionResult::Ready)
-        return result;
+    // A file cut short, like fragments cut short, gives the audio that is whole.
+    const ConversionResult stored = track.readSamples(input.size(), samples, detail);
+    if (stored != ConversionResult::Ready && stored != ConversionResult::PartialCutShort)
+        return stored;
     Mp4Timeline timeline;
     ConversionResult fragments = ConversionResult::Ready;
     if (track.fragmented()) {
@@ -100,16 +105,17 @@ ConversionResult Mp4Converter::prepare(ByteSource &input, const ConversionReques
     table.timescale = track.timescale();
     table.skip = span.skip;
     table.length = span.length;
-    // An edit list is sample-exact only in a timescale of samples; in any other, whole
-    // frames play.
+    // Readers skip the samples of an edit list only in a timescale of samples.
     if (!AacConfig::isSampleRate(table.timescale))
-        table.playAll();
+        table.retime(track.sampleRate());
     table.description = track.description();
     if (!MusicFileWriter::write(table,
                                 MusicTags::choose(request.given, track.tags(), request.fromName),
                                 MusicFileWriter::Brands::Three, request.creationTime, parts))
         return ConversionResult::OutputUnwritable;
-    if (fragments == ConversionResult::PartialCutShort && span.reachesEnd) {
+    const bool cutShort = stored == ConversionResult::PartialCutShort ||
+                          fragments == ConversionResult::PartialCutShort;
+    if (cutShort && span.reachesEnd) {
         detail.stoppedAtMs = Mp4Cut::scale(span.endsAt, 1000, track.timescale());
         return ConversionResult::PartialCutShort;
     }

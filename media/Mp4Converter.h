@@ -13,7 +13,7 @@
 struct ConversionRequest;
 struct MusicFileParts;
 
-// Copies the first AAC track of an MP4 file, or the part of it between two cut times,
+// Copies the AAC track of an MP4 file a player plays, or the part of it between two cut times,
 // into a music file that plays exactly the samples the source plays there. Only the index
 // and the kept audio bytes of the input are read.
 class Mp4Converter {

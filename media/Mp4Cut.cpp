@@ -77,6 +77,29 @@ void Mp4Cut::shownMedia(const Mp4AudioTrack &track, uint64_t &from, uint64_t &to
     }
 }
 
+bool Mp4Cut::oneRun(const Mp4AudioTrack &track, uint64_t from, uint64_t to) {
+    uint64_t position = 0;
+    bool shown = false;
+    bool gap = false;
+    uint64_t shownUntil = 0;
+    for (const Mp4AudioTrack::Edit &edit : track.edits()) {
+        const uint64_t length = track.time().length(edit);
+        const bool overlaps = length > 0 && position < to && add(position, length) > from;
+        position = add(position, length);
+        if (!overlaps)
+            continue;
+        if (edit.mediaTime < 0) {
+            gap = shown;
+            continue;
+        }
+        if (shown && (gap || uint64_t(edit.mediaTime) != shownUntil))
+            return false;
+        shown = true;
+        shownUntil = add(uint64_t(edit.mediaTime), length);
+    }
+    return true;
+}
+
 ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const Mp4Timeline &timeline,
                                 const std::vector<Sample> &samples, uint32_t cutStart,
                                 uint32_t cutEnd, bool cut, KeptSpan &span) {
@@ -84,12 +107,14 @@ ConversionResult Mp4Cut::select(const Mp4AudioTrack &track, const Mp4Timeline &t
     uint64_t from = 0;
     uint64_t to = 0;
     shownMedia(track, from, to);
+    if (cut && cutEnd <= cutStart)
+        return ConversionResult::ReversedCut;
+    // Cut times are hundredths of a second; both products fit in 64 bits.
+    const uint64_t startAt = cut ? add(uint64_t(cutStart) * track.timescale() / 100, zero) : 0;
+    const uint64_t endAt = cut ? add(uint64_t(cutEnd) * track.timescale() / 100, zero) : forever;
+    if (!oneRun(track, startAt, endAt))
+        return ConversionResult::SplitEdits;
     if (cut) {
-        if (cutEnd <= cutStart)
-            return ConversionResult::ReversedCut;
-        // Cut times are hundredths of a second; both products fit in 64 bits.
-        const uint64_t startAt = add(uint64_t(cutStart) * track.timescale() / 100, zero);
-        const uint64_t endAt = add(uint64_t(cutEnd) * track.timescale() / 100, zero);
         uint64_t startTime = 0;
         uint64_t endTime = 0;
         if (!mediaTime(track, startAt, Point::Start, startTime) ||

@@ -32,7 +32,8 @@ public:
     // plays from the exact sample of the start to the exact sample of the stop; the sample
     // before the first one played is kept too, since the decoder needs it. Ready with span
     // set; ReversedCut when the stop is not after the start; EmptyCut when the cut lies where
-    // the track has no audio.
+    // the track has no audio; SplitEdits when it spans edits that do not follow on in the
+    // media.
     static ConversionResult select(const Mp4AudioTrack &track, const Mp4Timeline &timeline,
                                    const std::vector<Sample> &samples, uint32_t cutStart,
                                    uint32_t cutEnd, bool cut, KeptSpan &span);
@@ -49,4 +50,8 @@ private:
     // The media the edit list shows as a whole: from its first media time to the end of
     // its last edit with media.
     static void shownMedia(const Mp4AudioTrack &track, uint64_t &from, uint64_t &to);
+    // Whether the edits shown between two presentation times (the track's units) play one
+    // run of media: each edit with media goes on where the one before it ended, with no
+    // empty edit between them.
+    static bool oneRun(const Mp4AudioTrack &track, uint64_t from, uint64_t to);
 };

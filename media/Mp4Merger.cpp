@@ -20,6 +20,8 @@ MergeResult mergeResultOf(ConversionResult result) {
         return MergeResult::Ready;
     case ConversionResult::InputUnreadable:
         return MergeResult::InputUnreadable;
+    case ConversionResult::InputIsFolder:
+        return MergeResult::InputIsFolder;
     case ConversionResult::NotThisFormat:
         return MergeResult::NotMp4;
     case ConversionResult::CutShort:
@@ -72,10 +74,13 @@ void Mp4Merger::merge(const char *videoPath, const char *audioPath, const char *
     outputPath_.clear();
     InputFile video;
     InputFile audio;
-    const bool videoOpen = video.open(videoPath);
-    if (!videoOpen || !audio.open(audioPath)) {
-        detail_.input = videoOpen ? MergeInput::Audio : MergeInput::Video;
-        result_ = MergeResult::InputUnreadable;
+    InputFile::Opening opening = video.open(videoPath);
+    if (opening == InputFile::Opening::Done) {
+        opening = audio.open(audioPath);
+        detail_.input = MergeInput::Audio;
+    }
+    if (opening != InputFile::Opening::Done) {
+        result_ = mergeResultOf(InputFile::refusal(opening));
         return;
     }
     MusicFileParts parts;

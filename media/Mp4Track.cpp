@@ -180,10 +180,13 @@ ConversionResult Mp4Track::readSamples(uint64_t fileSize, std::vector<Sample> &s
     }
     if (sample != sampleCount)
         return ConversionResult::DamagedIndex;
-    if (announced > fileSize) {
-        detail.bytesPresent = fileSize;
-        detail.bytesAnnounced = announced;
-        return ConversionResult::CutShort;
-    }
-    return ConversionResult::Ready;
+    const auto missing = std::find_if(samples.begin(), samples.end(), [&](const Sample &frame) {
+        return frame.offset + frame.size > fileSize;
+    });
+    if (missing == samples.end())
+        return ConversionResult::Ready;
+    detail.bytesPresent = fileSize;
+    detail.bytesAnnounced = announced;
+    samples.erase(missing, samples.end());
+    return samples.empty() ? ConversionResult::CutShort : ConversionResult::PartialCutShort;
 }

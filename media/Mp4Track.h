@@ -24,8 +24,10 @@ public:
     };
 
     // Appends the samples of the sample tables that use the entry read, with their sync
-    // marks and composition offsets. Ready; DamagedIndex when the tables are damaged;
-    // CutShort when samples lie past the end of a file of fileSize bytes, with detail set.
+    // marks and composition offsets. Ready; DamagedIndex when the tables are damaged. When
+    // some lie past the end of a file of fileSize bytes (a download cut short), only those
+    // before the first of them are kept: PartialCutShort, or CutShort when none is left;
+    // detail says how many bytes are missing.
     ConversionResult readSamples(uint64_t fileSize, std::vector<Sample> &samples,
                                  ConversionDetail &detail) const;
 

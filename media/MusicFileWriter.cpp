@@ -1,5 +1,6 @@
 #include "MusicFileWriter.h"
 
+#include "AacConfig.h"
 #include "BoxWriter.h"
 #include "SampleBoxes.h"
 
@@ -9,13 +10,19 @@ namespace {
 // Seconds from 1904-01-01, the epoch of ISO media times, to 1970-01-01.
 constexpr uint64_t mediaEpochOffset = 2082844800;
 
-// ES, decoder configuration, decoder specific information (c0 c1 at 31 and 32) and SL
-// configuration descriptors of an AAC stream.
-constexpr uint8_t esDescriptor[39] = {0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00, 0x00, 0x04, 0x80,
-                                      0x80, 0x80, 0x14, 0x40, 0x15, 0x00, 0x18, 0x00, 0x00, 0x02,
-                                      0x63, 0x58, 0x00, 0x01, 0xF4, 0x00, 0x05, 0x80, 0x80, 0x80,
-                                      0x02, 0x00, 0x00, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
-constexpr size_t configAt = 31;
+// Decoder configuration fields of an AAC stream: object type MPEG-4 audio, stream type
+// audio, buffer size 6144, maximum bit rate 156504, average bit rate 128000.
+constexpr uint8_t decoderFields[13] = {0x40, 0x15, 0x00, 0x18, 0x00, 0x00, 0x02,
+                                       0x63, 0x58, 0x00, 0x01, 0xF4, 0x00};
+
+// A descriptor's tag and length, the length always in the four-byte form.
+void putDescriptor(BoxWriter &out, uint8_t tag, uint32_t length) {
+    out.put8(tag);
+    out.put8(uint8_t(0x80 | (length >> 21 & 0x7F)));
+    out.put8(uint8_t(0x80 | (length >> 14 & 0x7F)));
+    out.put8(uint8_t(0x80 | (length >> 7 & 0x7F)));
+    out.put8(uint8_t(length & 0x7F));
+}
 
 struct Chunk {
     ByteRange source;
@@ -109,16 +116,35 @@ void writeMetadata(BoxWriter &out, const MusicTags &tags) {
     out.close();
 }
 
+// Times and durations take 64 bits (version 1 boxes) when a duration does not fit 32.
+struct TimeWidth {
+    bool wide;
+    uint8_t version() const { return wide ? 1 : 0; }
+    void put(BoxWriter &out, uint64_t value) const {
+        if (wide)
+            out.put64(value);
+        else
+            out.put32(uint32_t(value));
+    }
+};
+
+// Creation and modification time.
+void writeStamps(BoxWriter &out, TimeWidth width, uint32_t stamp) {
+    width.put(out, stamp);
+    width.put(out, stamp);
+}
+
 // One edit that plays the samples from skip on for length units, when that is not simply
 // all of them.
 void writeEditList(BoxWriter &out, const SampleTable &table, uint64_t duration) {
     if (table.skip == 0 && table.length == duration)
         return;
+    const TimeWidth width{table.length > UINT32_MAX || table.skip > INT32_MAX};
     out.open("edts");
-    out.openFull("elst", 0);
+    out.openFull("elst", 0, width.version());
     out.put32(1);
-    out.put32(uint32_t(table.length));
-    out.put32(uint32_t(table.skip));
+    width.put(out, table.length);
+    width.put(out, table.skip);
     out.put32(0x00010000); // rate 1.0
     out.close();
     out.close();
@@ -135,24 +161,43 @@ void MusicFileWriter::fitTags(const char *title, const char *artist, uint32_t &t
                                                             tagRoom - titleLength);
 }
 
-std::vector<uint8_t> MusicFileWriter::aacDescription(uint8_t c0, uint8_t c1) {
+std::vector<uint8_t> MusicFileWriter::aacDescription(const std::vector<uint8_t> &config) {
+    // ES descriptor (ES ID 0, no flags), decoder configuration, decoder specific information
+    // (the configuration) and SL configuration (predefined 2).
+    const uint32_t length = uint32_t(config.size());
+    BoxWriter esds;
+    esds.openFull("esds", 0);
+    putDescriptor(esds, 0x03, 3 + 5 + 18 + length + 6);
+    esds.zeros(3);
+    putDescriptor(esds, 0x04, 18 + length);
+    esds.bytes(decoderFields, sizeof decoderFields);
+    putDescriptor(esds, 0x05, length);
+    esds.bytes(config.data(), config.size());
+    putDescriptor(esds, 0x06, 1);
+    esds.put8(0x02);
+    esds.close();
+    const std::vector<uint8_t> box = esds.take();
+    const uint8_t c0 = config.size() > 0 ? config[0] : 0;
+    const uint8_t c1 = config.size() > 1 ? config[1] : 0;
+    return aacDescription(AacConfig::channelCount(config), AacConfig::sampleRate(c0, c1),
+                          box.data(), box.size());
+}
+
+std::vector<uint8_t> MusicFileWriter::aacDescription(unsigned channels, uint32_t rate,
+                                                     const uint8_t *esds, size_t esdsSize) {
     BoxWriter out;
     out.openFull("stsd", 0);
     out.put32(1);
     out.open("mp4a");
     out.zeros(6);
-    out.put16(1);
+    out.put16(1); // data reference index
     out.zeros(8);
-    out.put16(2);
+    out.put16(uint16_t(channels));
     out.put16(16);
     out.zeros(4);
-    out.put32(0xAC440000);
-    out.openFull("esds", 0);
-    out.bytes(esDescriptor, configAt);
-    out.put8(c0);
-    out.put8(c1);
-    out.bytes(esDescriptor + configAt + 2, sizeof esDescriptor - configAt - 2);
-    out.close();
+    // 16.16 fixed point; players take a rate it cannot hold from the esds.
+    out.put32(rate <= 0xFFFF ? rate << 16 : 0);
+    out.bytes(esds, esdsSize);
     out.close();
     out.close();
     return out.take();
@@ -167,11 +212,12 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
         mediaSize += sample.size;
         duration += sample.duration;
     }
-    if (duration > UINT32_MAX || mediaSize > UINT32_MAX || table.skip + table.length > duration)
+    if (mediaSize > UINT32_MAX || table.skip + table.length > duration)
         return false;
+    const TimeWidth width{duration > UINT32_MAX};
     const uint32_t stamp = uint32_t(creationTime + mediaEpochOffset);
     // Movie and track last as long as the audio played; the media as long as stored.
-    const uint32_t played = uint32_t(table.length);
+    const uint64_t played = table.length;
 
     BoxWriter out;
     // The sample tables are nearly all of it: time-to-sample and sizes take at most 12 bytes
@@ -187,11 +233,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
 
     out.open("moov");
-    out.openFull("mvhd", 0);
-    out.put32(stamp);
-    out.put32(stamp);
+    out.openFull("mvhd", 0, width.version());
+    writeStamps(out, width, stamp);
     out.put32(table.timescale);
-    out.put32(played);
+    width.put(out, played);
     out.put32(0x00010000);
     out.put16(0x0100);
     out.zeros(2 + 8);
@@ -201,12 +246,11 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
 
     out.open("trak");
-    out.openFull("tkhd", 0x000001);
-    out.put32(stamp);
-    out.put32(stamp);
+    out.openFull("tkhd", 0x000001, width.version());
+    writeStamps(out, width, stamp);
     out.put32(1);
     out.put32(0);
-    out.put32(played);
+    width.put(out, played);
     out.zeros(8 + 2 + 2);
     out.put16(0x0100);
     out.put16(0);
@@ -217,11 +261,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     writeEditList(out, table, duration);
 
     out.open("mdia");
-    out.openFull("mdhd", 0);
-    out.put32(stamp);
-    out.put32(stamp);
+    out.openFull("mdhd", 0, width.version());
+    writeStamps(out, width, stamp);
     out.put32(table.timescale);
-    out.put32(uint32_t(duration));
+    width.put(out, duration);
     out.put16(0x15C7); // "eng"
     out.put16(0);
     out.close();
@@ -271,8 +314,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.put32(1);
     out.close();
     out.open("traf");
-    out.openFull("tfhd", 0x000010);
-    out.put32(8);
+    // The one track, and no optional field: a flag that announced one would have readers
+    // take the mdat header for it.
+    out.openFull("tfhd", 0);
+    out.put32(1);
     out.close();
     out.close();
     out.close();

@@ -16,12 +16,17 @@ public:
     // The title and artist items and the free box after them share this many bytes.
     static constexpr uint32_t tagRoom = 2047;
 
-    // creationTime in seconds since 1970. False when the music file would not fit the 32-bit
-    // sizes and offsets of its boxes, or the table's played span lies outside its samples.
+    // creationTime in seconds since 1970. Durations beyond 32 bits go into 64-bit (version 1)
+    // boxes. False when the music file would not fit the 32-bit sizes and offsets of its
+    // boxes, or the table's played span lies outside its samples.
     static bool write(const SampleTable &table, const MusicTags &tags, Brands brands,
                       uint64_t creationTime, MusicFileParts &parts);
-    // The sample description of an AAC stream given by its two AudioSpecificConfig bytes.
-    static std::vector<uint8_t> aacDescription(uint8_t c0, uint8_t c1);
+    // The sample description of an AAC stream given by its whole AudioSpecificConfig.
+    static std::vector<uint8_t> aacDescription(const std::vector<uint8_t> &config);
+    // The sample description of one ISO AAC entry (a version 0 mp4a) around an esds box
+    // image; a rate above 16 bits is left to the esds.
+    static std::vector<uint8_t> aacDescription(unsigned channels, uint32_t rate,
+                                               const uint8_t *esds, size_t esdsSize);
     // Shortens title and artist (the artist first) at a UTF-8 character boundary until
     // their lengths add up to at most tagRoom.
     static void fitTags(const char *title, const char *artist, uint32_t &titleLength,

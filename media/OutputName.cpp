@@ -18,9 +18,10 @@ std::string OutputName::withExtension(const std::string &inputPath, const char *
     return inputPath.substr(0, dot + 1) + extension;
 }
 
-bool OutputName::nameFree(OutputFile &file, std::string &path, Next next) {
+bool OutputName::firstFree(OutputFile &file, OutputFile::Naming (OutputFile::*step)(const char *),
+                           std::string &path, Next next) {
     for (;;) {
-        switch (file.name(path.c_str())) {
+        switch ((file.*step)(path.c_str())) {
         case OutputFile::Naming::Done:
             return true;
         case OutputFile::Naming::Failed:

@@ -20,20 +20,22 @@ public:
     static std::string withExtension(const std::string &inputPath, const char *extension);
 
     // Writes a new file and names it the first free name from path on, candidates coming
-    // from next. write(sink) returns a conversion result; one that writes no music file, or
-    // a failed store, removes the file again, so a failed conversion leaves nothing behind.
-    // path ends as the name written, or empty.
+    // from next. It is written under the temporary name of the first name from path on that
+    // is neither taken nor being written. write(sink) returns a conversion result; one that
+    // writes no music file, or a failed store, removes the file again, so a failed
+    // conversion leaves nothing behind. path ends as the name written, or empty.
     using Next = std::string (*)(const std::string &path);
     template <class Write>
     static ConversionResult writeFree(std::string &path, Write &&write,
                                       Next next = &OutputName::next) {
         OutputFile output;
-        if (!output.create(path.c_str())) {
+        if (!firstFree(output, &OutputFile::create, path, next)) {
             path.clear();
             return ConversionResult::OutputUnwritable;
         }
         ConversionResult result = write(output);
-        if (writesMusicFile(result) && !(output.finish() && nameFree(output, path, next)))
+        if (writesMusicFile(result) &&
+            !(output.finish() && firstFree(output, &OutputFile::name, path, next)))
             result = ConversionResult::OutputUnwritable;
         if (!writesMusicFile(result)) {
             output.discard();
@@ -43,5 +45,8 @@ public:
     }
 
 private:
-    static bool nameFree(OutputFile &file, std::string &path, Next next);
+    // Takes the step with path and the names after it by next until it is done there;
+    // false when it fails.
+    static bool firstFree(OutputFile &file, OutputFile::Naming (OutputFile::*step)(const char *),
+                          std::string &path, Next next);
 };

@@ -34,7 +34,7 @@ bool looksLikeText(const uint8_t *head, size_t size) {
 
 StreamCheck::Kind StreamCheck::ofFile(const std::string &path) {
     InputFile file;
-    if (!file.open(path.c_str()))
+    if (file.open(path.c_str()) != InputFile::Opening::Done)
         return Kind::Other;
     uint8_t head[headSize];
     const size_t size = size_t(std::min<uint64_t>(file.size(), headSize));

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString text(const QJsonObject &object, const char *key) {
@@ -14,12 +16,36 @@ qint64 whole(const QJsonValue &value, qint64 absent) {
     return value.isDouble() ? value.toInteger(qint64(value.toDouble())) : absent;
 }
 
-HttpHeaders headersOf(const QJsonObject &object) {
-    HttpHeaders headers;
+// A header name is a token: letters, digits and a few marks, nothing that ends or splits
+// a header line.
+bool isToken(const QByteArray &name) {
+    static const QByteArray marks = "!#$%&'*+-.^_`|~";
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               marks.contains(c);
+    });
+}
+
+// A value holds no control character but the tab: a line break would start a header of
+// its own.
+bool isFieldValue(const QByteArray &value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7f;
+    });
+}
+
+// The headers to send, and the names of those left out because they would not stay one
+// header each.
+void readHeaders(const QJsonObject &object, ExtractorFormat &format) {
     const QJsonObject given = object.value(QLatin1String("http_headers")).toObject();
-    for (auto it = given.begin(); it != given.end(); ++it)
-        headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
-    return headers;
+    for (auto it = given.begin(); it != given.end(); ++it) {
+        const QByteArray name = it.key().toUtf8(), value = it.value().toString().toUtf8();
+        if (isToken(name) && isFieldValue(value))
+            format.headers.append({name, value});
+        else
+            format.droppedHeaders.append(name);
+    }
 }
 
 // The protocol a stream is fetched with; the scheme of its address when not given.
@@ -44,11 +70,13 @@ ExtractorFormat formatOf(const QJsonObject &object) {
                                  .toObject()
                                  .value(QLatin1String("http_chunk_size")),
                              0);
-    format.headers = headersOf(object);
+    readHeaders(object, format);
     return format;
 }
 
 // Best first: the extractor names its pick in "thumbnail" and lists the rest worst first.
+// Only the best few are kept, however long the list: a cover needs one, and the service
+// lists each size in its formats side by side, so a few reach a JPEG.
 QList<QUrl> thumbnailsOf(const QJsonObject &object) {
     QList<QUrl> urls;
     const auto add = [&urls](const QString &address) {
@@ -58,7 +86,7 @@ QList<QUrl> thumbnailsOf(const QJsonObject &object) {
     };
     add(text(object, "thumbnail"));
     const QJsonArray listed = object.value(QLatin1String("thumbnails")).toArray();
-    for (qsizetype i = listed.size() - 1; i >= 0; --i)
+    for (qsizetype i = listed.size() - 1; i >= 0 && urls.size() < ExtractorInfo::maxThumbnails; --i)
         add(listed[i].toObject().value(QLatin1String("url")).toString());
     return urls;
 }
@@ -89,6 +117,9 @@ std::optional<ExtractorInfo> ExtractorInfo::fromJson(const QByteArray &json) {
     info.album = text(video, "album");
     info.releaseYear = int(whole(video.value(QLatin1String("release_year")), 0));
     info.thumbnails = thumbnailsOf(video);
+    const QJsonValue duration = video.value(QLatin1String("duration"));
+    if (duration.isDouble() && duration.toDouble() > 0)
+        info.duration = duration.toDouble();
     info.webpageUrl = QUrl(text(video, "webpage_url"));
 
     const QJsonValue formats = video.value(QLatin1String("formats"));

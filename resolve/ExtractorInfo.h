@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpHeaders.h"
 #include "MusicTags.h"
+#include "download/HttpHeaders.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +26,9 @@ struct ExtractorFormat {
     qint64 fileSize = -1; // -1 when not given
     qint64 chunkSize = 0; // downloader_options.http_chunk_size; 0 when not given
     HttpHeaders headers;  // to be sent with the request
+    // Names of given headers that are not sent: a name that is no token, or a value with a
+    // control character (a line break would smuggle in headers of its own).
+    QList<QByteArray> droppedHeaders;
 
     bool hasAudio() const { return acodec != QLatin1String("none"); }
     bool hasVideo() const { return vcodec != QLatin1String("none"); }
@@ -37,8 +40,11 @@ struct ExtractorInfo {
     QString artist;
     QString track;
     QString album;
-    int releaseYear = 0;    // 0 when not given
-    QList<QUrl> thumbnails; // best first
+    int releaseYear = 0;  // 0 when not given
+    double duration = -1; // seconds; -1 when not given
+    static constexpr qsizetype maxThumbnails = 8;
+
+    QList<QUrl> thumbnails; // best first, at most maxThumbnails
     QUrl webpageUrl;
     // From "formats", or the one stream named at the top level when there is no list
     // (the generic reader on a page with a single media file).

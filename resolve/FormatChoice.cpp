@@ -92,6 +92,7 @@ FormatChoice::Chosen FormatChoice::choose(const QList<ExtractorFormat> &formats,
     chosen.url = format->url;
     chosen.ext = format->ext;
     chosen.headers = format->headers;
+    chosen.droppedHeaders = format->droppedHeaders;
     chosen.fileSize = format->fileSize;
     chosen.chunkSize = format->chunkSize;
     chosen.audioOnly = !format->hasVideo();

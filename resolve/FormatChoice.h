@@ -18,8 +18,9 @@ public:
         QUrl url;
         QString ext;
         HttpHeaders headers;
-        qint64 fileSize = -1; // -1 when not given
-        qint64 chunkSize = 0; // fetch in Range pieces of this size; 0: in one request
+        QList<QByteArray> droppedHeaders; // as the format names them
+        qint64 fileSize = -1;             // -1 when not given
+        qint64 chunkSize = 0;             // fetch in Range pieces of this size; 0: in one request
         // The service's DASH audio: a fragmented MP4 with only the AAC track.
         bool audioOnly = false;
         // When nothing is usable: which formats were offered ("offered: 251 webm opus, ...").

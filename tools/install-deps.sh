@@ -3,8 +3,8 @@
 # Only missing packages are installed, so a second run costs nothing.
 set -e
 PACKAGES="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools \
-  ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-  gstreamer1.0-libav gstreamer1.0-plugins-base-apps mediainfo vlc-bin vlc-plugin-base handbrake-cli clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core fonts-crosextra-carlito \
+  ffmpeg mediainfo gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+  gstreamer1.0-libav gstreamer1.0-plugins-base-apps vlc-bin vlc-plugin-base handbrake-cli clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core fonts-crosextra-carlito \
   file help2man desktop-file-utils appstream liburing-dev pkg-config mingw-w64 wine wine64 \
   yt-dlp qt6-image-formats-plugins dbus-daemon"
 missing=""

@@ -70,7 +70,8 @@ private:
 };
 
 // The texts an entry's state line shows, in the order they were painted. Every state the
-// user can see is painted at least once.
+// user can see is painted at least once, but for "Converting": a test's small file converts
+// off the window's thread, often before the entry is painted again, so it is left out.
 class StateHistory : public QObject {
 public:
     explicit StateHistory(DownloadInfoBox *entry)
@@ -82,7 +83,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == label && event->type() == QEvent::Paint && texts.last() != label->text())
+        if (watched == label && event->type() == QEvent::Paint && texts.last() != label->text() &&
+            !label->text().startsWith(QLatin1String("Converting")))
             texts << label->text();
         return false;
     }

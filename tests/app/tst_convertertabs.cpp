@@ -175,6 +175,8 @@ private:
     // empty path cancels).
     void openWith(const TabNames &tab, const QString &path);
     void click(const char *name);
+    // Clicks Convert and waits for the conversion, which runs off the window's thread.
+    void convert(const TabNames &tab);
     // Checks the cut box and types the six fields.
     void setCut(const TabNames &tab, const QStringList &texts);
     QString message(const TabNames &tab) { return child<QLabel>(tab.message)->text(); }
@@ -273,6 +275,11 @@ void ConverterTabsTest::click(const char *name) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void ConverterTabsTest::convert(const TabNames &tab) {
+    click(tab.convertButton);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(tab.convertButton)->isEnabled(), 60000);
+}
+
 void ConverterTabsTest::setCut(const TabNames &tab, const QStringList &texts) {
     click(tab.cutBox);
     QVERIFY(child<QCheckBox>(tab.cutBox)->isChecked());
@@ -332,7 +339,7 @@ void ConverterTabsTest::mp4Convert() {
     const QStringList before = filesIn(QFileInfo(input).path());
     for (int i = 0; i < 2; ++i) {
         child<QLabel>(mp4Tab.message)->clear();
-        click(mp4Tab.convertButton);
+        convert(mp4Tab);
         QCOMPARE(message(mp4Tab), QStringLiteral("Conversion successful !"));
     }
     const QStringList outputs = {cases->filePath(music + ".m4a"),
@@ -374,7 +381,7 @@ void ConverterTabsTest::mp4RefusedCut() {
     makeWindow();
     openWith(mp4Tab, input);
     setCut(mp4Tab, cut);
-    click(mp4Tab.convertButton);
+    convert(mp4Tab);
     QCOMPARE(message(mp4Tab), reason);
     QCOMPARE(filesIn(cases->path()), QStringList{"song.mp4"});
 }
@@ -390,6 +397,10 @@ void ConverterTabsTest::mp4CancelledDialog() {
     window->openConverterFile(QDir::current().filePath("missing.mp4"));
     QCOMPARE(message(mp4Tab), QStringLiteral("Unable to read input MP4 file !"));
     QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
+    QVERIFY(QDir::current().mkpath("clips.mp4"));
+    window->openConverterFile(QDir::current().filePath("clips.mp4"));
+    QCOMPARE(message(mp4Tab), QStringLiteral("This is a folder, not a file !"));
+    QVERIFY(!child<QPushButton>(mp4Tab.convertButton)->isEnabled());
 
     // Escape after a file was chosen keeps that file.
     const QString input = place("long.mp4", "kept.mp4");
@@ -399,7 +410,7 @@ void ConverterTabsTest::mp4CancelledDialog() {
     openWith(mp4Tab, QString());
     QCOMPARE(child<QLineEdit>("leInputFileMP4Converter")->text(), input);
     QCOMPARE(message(mp4Tab), QStringLiteral("Ready to convert !"));
-    click(mp4Tab.convertButton);
+    convert(mp4Tab);
     QCOMPARE(message(mp4Tab), QStringLiteral("Conversion successful !"));
     // Nothing written where the program started: its settings live elsewhere.
     QCOMPARE(filesIn(QDir::currentPath()), QStringList());
@@ -430,7 +441,7 @@ void ConverterTabsTest::invalidCutField() {
     makeWindow();
     openWith(tab, input);
     setCut(tab, texts);
-    click(tab.convertButton);
+    convert(tab);
     QCOMPARE(message(tab), QStringLiteral("Enter a valid number"));
     QVERIFY(child<QCheckBox>(tab.cutBox)->isChecked());
     QCOMPARE(filesIn(cases->path()), QStringList{QFileInfo(input).fileName()});
@@ -438,7 +449,7 @@ void ConverterTabsTest::invalidCutField() {
     // Without the cut the fields no longer matter.
     click(tab.cutBox);
     QVERIFY(!child<QGroupBox>(tab.cutGroup)->isEnabled());
-    click(tab.convertButton);
+    convert(tab);
     QCOMPARE(message(tab), QStringLiteral("Conversion successful !"));
     QVERIFY(QFile::exists(cases->filePath(QFileInfo(input).completeBaseName() + ".m4a")));
 }
@@ -522,7 +533,7 @@ void ConverterTabsTest::flvOpenAndConvert() {
     if (!cut.isEmpty())
         setCut(flvTab, cut);
 
-    click(flvTab.convertButton);
+    convert(flvTab);
     QCOMPARE(message(flvTab), converted);
     const QString music = cases->filePath(QFileInfo(input).completeBaseName() + ".m4a");
     const bool written = converted == "Conversion successful !";
@@ -572,7 +583,7 @@ void ConverterTabsTest::flvFailedOpenKeepsInformation() {
     QCOMPARE(message(flvTab), QStringLiteral("Unable to read FLV file !"));
     QCOMPARE(child<QLineEdit>("leSoundformat")->text(), QStringLiteral("Stereo AAC"));
 
-    click(flvTab.convertButton);
+    convert(flvTab);
     QCOMPARE(message(flvTab), QStringLiteral("Conversion successful !"));
     QCOMPARE(filesIn(cases->path()), QStringList({"clip.flv", "clip.m4a"}));
 }
@@ -588,13 +599,13 @@ void ConverterTabsTest::eachTabConvertsItsOwnFile() {
     openWith(flvTab, flv);
 
     child<QTabWidget>("tabWidget")->setCurrentWidget(child<QWidget>(mp4Tab.page));
-    click(mp4Tab.convertButton);
+    convert(mp4Tab);
     QCOMPARE(message(mp4Tab), QStringLiteral("Conversion successful !"));
     QCOMPARE(filesIn(cases->path()), (QStringList{"clip.flv", "song.m4a", "song.mp4"}));
     QCOMPARE(FfmpegTools::audioPackets(cases->filePath("song.m4a")), longPackets);
 
     child<QTabWidget>("tabWidget")->setCurrentWidget(child<QWidget>(flvTab.page));
-    click(flvTab.convertButton);
+    convert(flvTab);
     QCOMPARE(message(flvTab), QStringLiteral("Conversion successful !"));
     QCOMPARE(FfmpegTools::audioPackets(cases->filePath("clip.m4a")),
              FfmpegTools::audioPackets(flv));
@@ -621,7 +632,7 @@ void ConverterTabsTest::namesTheFileWritten() {
 
     const QString base = QFileInfo(input).completeBaseName();
     for (const QString &name : {base + ".m4a", base + "(1).m4a"}) {
-        click(tab.convertButton);
+        convert(tab);
         QCOMPARE(message(tab), QStringLiteral("Conversion successful !"));
         QVERIFY2(written->text().contains("<b>" + name + "</b>"), qPrintable(written->text()));
         QCOMPARE(written->toolTip(), QDir::toNativeSeparators(cases->filePath(name)));
@@ -638,7 +649,7 @@ void ConverterTabsTest::namesTheFileWritten() {
     QVERIFY(written->isHidden());
     // A cut past the end writes nothing.
     setCut(tab, {"59", "0", "0", "59", "30", "0"});
-    click(tab.convertButton);
+    convert(tab);
     QVERIFY(message(tab) != QStringLiteral("Conversion successful !"));
     QVERIFY(written->isHidden());
 }

@@ -149,7 +149,7 @@ private slots:
     void endStates();
     void cancel_data();
     void cancel();
-    void tenJobsAndTheEleventhWarned();
+    void tenJobsRunAndTheRestWait();
     void removeFinished();
     void listGrowsPastTwentyLines();
     void pageFileTitle_data();
@@ -319,8 +319,7 @@ void DownloadTabTest::musicJob() {
 
     const QStringList states = runJob("https://www.youtube.com/watch?v=vid1&feature=share");
     const QString shown = " - " + title;
-    QCOMPARE(states, QStringList({"Page download - vid1", "Downloading" + shown,
-                                  "Converting" + shown, "Done" + shown}));
+    QCOMPARE(states, QStringList({"Page download - vid1", "Downloading" + shown, "Done" + shown}));
     QVERIFY(showsPicture(tab->newest(), "ok.png"));
 
     const QString music = title + ".m4a";
@@ -389,7 +388,7 @@ void DownloadTabTest::extractorJobs_data() {
         {"format_id": "18", "url": "URL/progressive", "ext": "mp4", "protocol": "https",
          "acodec": "mp4a.40.2", "vcodec": "avc1", "height": 360}]})";
     const QStringList done = {"Finding video - watch", "Downloading - Band - Song",
-                              "Converting - Band - Song", "Done - Band - Song"};
+                              "Done - Band - Song"};
     QTest::newRow("music: the audio alone")
         << false << formats << 0 << done << QString() << QStringList{"Band - Song.m4a"}
         << QByteArray("/audio");
@@ -669,7 +668,7 @@ void DownloadTabTest::failedConversionKeepsTheVideo() {
 
     const QStringList states = runJob("https://www.youtube.com/watch?v=mute");
     QCOMPARE(states, QStringList({"Page download - mute", "Downloading - Band - Mute",
-                                  "Converting - Band - Mute", "Error converting - Band - Mute"}));
+                                  "Error converting - Band - Mute"}));
     DownloadInfoBox *entry = tab->newest();
     QVERIFY(showsPicture(entry, "failed.png"));
     QCOMPARE(reasonOf(entry), QString("No AAC audio in this MP4 file !"));
@@ -1013,41 +1012,36 @@ void DownloadTabTest::cancel() {
     QVERIFY(tab->getButton()->isEnabled());
 }
 
-void DownloadTabTest::tenJobsAndTheEleventhWarned() {
+void DownloadTabTest::tenJobsRunAndTheRestWait() {
     start();
     HttpResponse stalledPage;
     stalledPage.body = page("Never", {});
     stalledPage.stallAfter = 10;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         pages.insert("v" + QByteArray::number(i), stalledPage);
         tab->request("https://www.youtube.com/watch?v=v" + QString::number(i));
         QVERIFY(tab->getButton()->isEnabled());
+        QVERIFY(tab->folderButton()->isEnabled());
+        QCOMPARE(tab->link()->text(), QString());
     }
-    QCOMPARE(tab->entries().size(), 10);
-    QCOMPARE(tab->listWidget()->height(), 1200);
+    QCOMPARE(tab->entries().size(), 12);
     // All ten are on the wire at once, not six with four waiting behind them.
     QTRY_COMPARE_WITH_TIMEOUT(server->hits("/get_video_info"), 10, waitMs);
+    DownloadInfoBox *eleventh = tab->entries().at(10);
+    DownloadInfoBox *twelfth = tab->entries().at(11);
+    QVERIFY(DownloadTabDriver::stateText(eleventh).startsWith("Waiting"));
+    QVERIFY(DownloadTabDriver::stateText(twelfth).startsWith("Waiting"));
 
-    WarningAnswerer answerer;
-    tab->request("https://www.youtube.com/watch?v=v10");
-    QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen[0].text,
-             QString("Currently 10 downloads are running at the same time. Wait for one to "
-                     "finish"));
-    QCOMPARE(tab->entries().size(), 10);
-    QVERIFY(tab->getButton()->isEnabled());
-    QVERIFY(tab->folderButton()->isEnabled());
-    // A refused request keeps its link.
-    QCOMPARE(tab->link()->text(), QString("https://www.youtube.com/watch?v=v10"));
-    QVERIFY(!QFile::exists("data(10).txt"));
+    // A waiting job cancelled never reaches the server.
+    tab->cancelButton(twelfth)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(twelfth->isFinished(), waitMs);
+    QVERIFY(DownloadTabDriver::stateText(twelfth).startsWith("Cancelled"));
 
-    // One cancelled job frees its slot for the next request.
-    tab->cancelButton(tab->entries().at(3))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tab->entries().at(3)->isFinished(), waitMs);
-    tab->request("https://www.youtube.com/watch?v=v3");
-    QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(tab->entries().size(), 11);
-    QVERIFY(!tab->newest()->isFinished());
+    // A running job cancelled gives its place to the first one waiting.
+    tab->cancelButton(tab->entries().at(5))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->entries().at(5)->isFinished(), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server->hits("/get_video_info"), 11, waitMs);
+    QVERIFY(DownloadTabDriver::stateText(eleventh).startsWith("Page download"));
 }
 
 // Every entry at an even position, a line at every odd one, n entries 120 pixels each.
@@ -1177,8 +1171,8 @@ void DownloadTabTest::entryFollowsItsJob() {
     QTRY_VERIFY_WITH_TIMEOUT(entries[1]->isFinished(), waitMs);
     QTest::qWait(50);
     QCOMPARE(tab->entries(), entries);
-    QCOMPARE(history.texts, QStringList({"Page download - bb", "Downloading - Band - B",
-                                         "Converting - Band - B", "Done - Band - B"}));
+    QCOMPARE(history.texts,
+             QStringList({"Page download - bb", "Downloading - Band - B", "Done - Band - B"}));
     QVERIFY(QFile::exists("Band - B.m4a"));
 }
 

@@ -236,7 +236,7 @@ void DragDropTest::droppedFileConverts() {
     QVERIFY(dropOn(child<QWidget>("tab"), *data));
 
     QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
-    QCOMPARE(child<QLabel>(message)->text(), QStringLiteral("Conversion successful !"));
+    QTRY_COMPARE(child<QLabel>(message)->text(), QStringLiteral("Conversion successful !"));
     const QString music = work.filePath(QFileInfo(file).completeBaseName() + ".m4a");
     const QList<Packet> expected = FfmpegTools::audioPackets(input);
     QVERIFY(expected.size() > 50);

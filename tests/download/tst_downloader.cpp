@@ -1,10 +1,13 @@
+#include "BoxView.h"
 #include "ContentRange.h"
 #include "Downloader.h"
 #include "PartFile.h"
+#include "PartRecord.h"
 #include "PiecePlan.h"
 #include "RetryPlan.h"
 #include "StreamCompleteness.h"
 #include "TestHttpServer.h"
+#include "TransferClock.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -436,23 +439,38 @@ private slots:
         QCOMPARE(down.busySlots(), 0);
     }
 
+    // Time is the test's own clock: each attempt gets its 1000 bytes, then a whole window
+    // passes without more.
     void stalledTransferTimesOutInEverySlot() {
         for (int slot = 0; slot < 10; ++slot) {
             QTemporaryDir dir;
             Downloader down;
             std::vector<QPointer<Transfer>> busy = occupy(down, slot, dir);
-            down.setTransferTimeout(200);
+            TransferClock clock;
+            down.setTransferClock(&clock);
             shortPauses(down);
             const int hitsBefore = server.hits("/stall");
             Recorder rec;
             rec.attach(down.startDownload(server.url("/stall"), dir.filePath("clip.mp4")));
-            QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
+            for (int attempt = 1; attempt <= 4; ++attempt) {
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    std::count_if(rec.steps.begin(), rec.steps.end(),
+                                  [](const Step &step) { return step.read == 1000; }),
+                    attempt, waitMs);
+                QCOMPARE(rec.retries.size(), attempt - 1);
+                for (int tick = 0; tick < TransferWatch::checksPerWindow; ++tick)
+                    clock.tick();
+                if (attempt < 4)
+                    QCOMPARE(rec.retries.size(), attempt);
+            }
+            QCOMPARE(rec.ends.size(), 1);
             QCOMPARE(rec.ends[0].status, Status::Failed);
             QCOMPARE(rec.ends[0].failure, TransferResult::Failure::TimedOut);
             QCOMPARE(rec.ends[0].reason, QString("timed out"));
+            for (const Retry &retry : rec.retries)
+                QCOMPARE(retry.reason, QString("timed out"));
             // Tried again three times.
             QCOMPARE(server.hits("/stall") - hitsBefore, 4 + slot);
-            QCOMPARE(rec.retries.size(), 3);
             for (const QPointer<Transfer> &lower : busy)
                 lower->cancel();
             QCOMPARE(entries(dir), QStringList());
@@ -752,6 +770,8 @@ private slots:
             << QByteArray("etag") << QByteArray("from 0") << v1 << overAgain << false;
         QTest::newRow("206 from another offset")
             << QByteArray("etag") << QByteArray("other offset") << v1 << overAgain << false;
+        QTest::newRow("206 starting later than asked")
+            << QByteArray("etag") << QByteArray("later offset") << v1 << overAgain << false;
         QTest::newRow("206 body longer than its span")
             << QByteArray("etag") << QByteArray("longer") << v1 << overAgain << false;
         QTest::newRow("206 body longer than its span, no length")
@@ -808,6 +828,8 @@ private slots:
                 return rangeAnswer("bytes 0-299999/300000", v1, etag);
             if (answer == "other offset")
                 return rangeAnswer("bytes 50000-299999/300000", v1.mid(50000), etag);
+            if (answer == "later offset")
+                return rangeAnswer("bytes 150000-299999/300000", v1.mid(150000), etag);
             if (answer == "short")
                 return rangeAnswer("bytes 100000-149999/300000", v1.mid(100000, 50000), etag);
             if (answer.startsWith("longer")) {
@@ -878,11 +900,22 @@ private slots:
             << QByteArray("/nolength") << saved << F::None << QString() << false << true;
         QTest::newRow("no length, reset")
             << QByteArray("/nolength-reset") << saved << F::None << QString() << false << false;
+        QTest::newRow("200 naming half of the file in Content-Range")
+            << QByteArray("/range-in-200") << failed << F::PartialAnswer
+            << QString("partial answer") << false << false;
+        QTest::newRow("200 naming all of the file in Content-Range")
+            << QByteArray("/whole-range-in-200") << saved << F::None << QString() << true << true;
+        QTest::newRow("200 naming all of the file, without a length, cut")
+            << QByteArray("/whole-range-in-200-cut") << failed << F::CutShort
+            << QString("cut short") << false << false;
         QTest::newRow("100 Continue first")
             << QByteArray("/continue") << saved << F::None << QString() << true << true;
         QTest::newRow("103 Early Hints first")
             << QByteArray("/early-hints") << failed << F::HttpStatus
-            << QString("only an informational answer (HTTP 103)") << false << false;
+            << QString("the server sent an informational answer (HTTP 103) first, which Qt %1 "
+                       "cannot read past")
+                   .arg(qVersion())
+            << false << false;
         QTest::newRow("gzip to a request for identity")
             << QByteArray("/gzip") << failed << F::Compressed
             << QString("the server compressed the download (gzip)") << false << false;
@@ -923,12 +956,24 @@ private slots:
     }
 
     void keptPart_data() {
-        QTest::addColumn<QString>("then"); // what happens before the download starts again
-        QTest::newRow("same file: resumed") << "same";
-        QTest::newRow("file changed: fetched whole") << "changed";
-        QTest::newRow("another URL: the part file is not touched") << "other url";
-        QTest::newRow("cancelled: nothing left") << "cancel";
-        QTest::newRow("given up: discarded") << "discard";
+        QTest::addColumn<QString>("then");   // what happens before the download starts again
+        QTest::addColumn<QString>("served"); // how the file is served
+        QTest::newRow("same file: resumed") << "same"
+                                            << "plain";
+        QTest::newRow("file changed: fetched whole") << "changed"
+                                                     << "plain";
+        QTest::newRow("another URL: the part file is not touched") << "other url"
+                                                                   << "plain";
+        QTest::newRow("cancelled: nothing left") << "cancel"
+                                                 << "plain";
+        QTest::newRow("given up: discarded") << "discard"
+                                             << "plain";
+        QTest::newRow("behind a redirect: resumed") << "same"
+                                                    << "redirect";
+        QTest::newRow("password in the address: stored without it, resumed") << "same"
+                                                                             << "password";
+        QTest::newRow("no validator: nothing kept") << "same"
+                                                    << "no validator";
     }
 
     // A download that fails on the network keeps its part file and control file; started
@@ -936,14 +981,16 @@ private slots:
     // under the final name unless complete.
     void keptPart() {
         QFETCH(QString, then);
+        QFETCH(QString, served);
         const QByteArray v1 = TestHttpServer::standardBody(), v2 = replacedBody();
         static int row = 0;
         const QByteArray path = "/kept" + QByteArray::number(++row);
+        const QByteArray etag = served == "no validator" ? "" : "\"v1\"";
         auto calls = std::make_shared<int>(0);
         auto changed = std::make_shared<bool>(false);
         server.route(path, [=](const TestHttpRequest &request) {
             TestHttpResponse response = *changed ? servedFile(v2, "\"v2\"", "", request)
-                                                 : servedFile(v1, "\"v1\"", "", request);
+                                                 : servedFile(v1, etag, "", request);
             // Every try of the first download breaks off after 20 000 more bytes.
             if ((*calls)++ < 4)
                 response.closeAfter = 20000;
@@ -952,7 +999,13 @@ private slots:
 
         QTemporaryDir dir;
         const QString finalName = dir.filePath("clip.mp4");
-        const QUrl url = server.url(path);
+        QUrl url = server.url(path);
+        if (served == "redirect") {
+            server.redirect(path + "-moved", 302, path);
+            url = server.url(path + "-moved");
+        } else if (served == "password") {
+            url.setUserInfo("someone:secret");
+        }
         {
             Downloader down;
             shortPauses(down);
@@ -960,9 +1013,24 @@ private slots:
             rec.attach(down.startDownload(url, finalName));
             QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, waitMs);
             QCOMPARE(rec.ends[0].failure, TransferResult::Failure::CutShort);
-            QVERIFY(rec.ends[0].partKept);
+            QCOMPARE(rec.ends[0].partKept, served != "no validator");
+        }
+        if (served == "no validator") {
+            // Without a validator a part cannot be resumed: none is left, least of all
+            // one without its control file.
+            QCOMPARE(entries(dir), QStringList());
+            return;
         }
         QCOMPARE(entries(dir), (QStringList{"clip.mp4.part", "clip.mp4.part.ctl"}));
+        // The control file keeps the address as asked for, never a password, for the user
+        // alone.
+        const QByteArray control = contents(finalName + ".part.ctl");
+        QVERIFY2(control.contains("url=" + PartRecord::storedUrl(url).toEncoded() + '\n'),
+                 control.constData());
+        QVERIFY(!control.contains("secret") && !control.contains("someone"));
+        QCOMPARE(QFileInfo(finalName + ".part.ctl").permissions() &
+                     ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
         const qint64 kept = QFileInfo(finalName + ".part").size();
         QVERIFY(kept > 0 && kept < v1.size());
         // The job's next name for the same video leads back to the kept part file.
@@ -1034,6 +1102,9 @@ private slots:
         QTest::newRow("another total")
             << QByteArray("other total") << failed << F::ChangedOnServer
             << QString("the file changed on the server") << overAgain << QByteArray("\"v1\"");
+        QTest::newRow("no validator, another total")
+            << QByteArray("no validator, other total") << failed << F::ChangedOnServer
+            << QString("the file changed on the server") << overAgain << QByteArray();
         QTest::newRow("a piece shorter than asked")
             << QByteArray("shorter") << failed << F::PartialAnswer
             << QString("the server answered another range") << overAgain << QByteArray("\"v1\"");
@@ -1067,7 +1138,7 @@ private slots:
         QFETCH(QByteArrayList, ranges);
         QFETCH(QByteArray, ifRange);
         const QByteArray body = TestHttpServer::standardBody();
-        const QByteArray etag = answer == "no validator" ? "" : "\"v1\"";
+        const QByteArray etag = answer.startsWith("no validator") ? "" : "\"v1\"";
         static int row = 0;
         const QByteArray path = "/pieces" + QByteArray::number(++row);
         auto cuts = std::make_shared<int>(0);
@@ -1085,7 +1156,7 @@ private slots:
                 return TestHttpServer::ranged(body, request, etag);
             if (answer == "200")
                 return plain;
-            if (answer == "other total")
+            if (answer.endsWith("other total"))
                 return rangeAnswer("bytes 70000-139999/400000", body.mid(70000, 70000), etag);
             if (answer == "shorter")
                 return rangeAnswer("bytes 70000-99999/300000", body.mid(70000, 30000), etag);
@@ -1267,43 +1338,146 @@ private slots:
     }
 
     void streamCompleteness_data() {
-        QTest::addColumn<QStringList>("ffmpegOutput"); // format options for ffmpeg
-        QTest::addColumn<int>("cut");                  // bytes taken off the end
+        QTest::addColumn<QStringList>("producer"); // a command that writes the file OUT
+        // Where the file is cut: a number of bytes taken off the end, "moov" right before the
+        // moov at the end, "moof3" right before the third fragment.
+        QTest::addColumn<QString>("cutAt");
+        // What the extractor said: "" nothing, "duration" the source's 12 s, "size" the
+        // whole file's size.
+        QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("whole");
-        const QStringList mp4{"-c:a", "aac", "-f", "mp4"};
-        const QStringList faststart = mp4 + QStringList{"-movflags", "+faststart"};
-        const QStringList flv{"-c:a", "aac", "-f", "flv"};
-        QTest::newRow("MP4 whole") << mp4 << 0 << true;
-        QTest::newRow("MP4, last byte missing") << mp4 << 1 << false;
-        QTest::newRow("MP4, moov at the end missing") << mp4 << 2000 << false;
-        QTest::newRow("MP4 with moov first, whole") << faststart << 0 << true;
-        QTest::newRow("MP4 with moov first, cut in mdat") << faststart << 3000 << false;
-        QTest::newRow("FLV whole") << flv << 0 << true;
-        QTest::newRow("FLV without the last tag size") << flv << 4 << true;
-        QTest::newRow("FLV, last tag cut") << flv << 5 << false;
-        QTest::newRow("FLV cut deep") << flv << 3000 << false;
+        const QStringList sine{
+            "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+            "-c:a",   "aac"};
+        const QStringList mp4 = sine + QStringList{"-f", "mp4", "OUT"};
+        const QStringList faststart =
+            sine + QStringList{"-f", "mp4", "-movflags", "+faststart", "OUT"};
+        const QStringList flv = sine + QStringList{"-f", "flv", "OUT"};
+        // Twelve seconds of audio in fragments of two.
+        const QStringList fragments{"ffmpeg",
+                                    "-v",
+                                    "error",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=440:duration=12",
+                                    "-c:a",
+                                    "aac",
+                                    "-f",
+                                    "mp4",
+                                    "-frag_duration",
+                                    "2000000",
+                                    "-movflags"};
+        const QStringList indexed = fragments + QStringList{"dash+global_sidx", "OUT"};
+        const QStringList plain =
+            fragments + QStringList{"frag_keyframe+empty_moov+default_base_moof", "OUT"};
+        const QStringList announced{"gst-launch-1.0",
+                                    "-q",
+                                    "audiotestsrc",
+                                    "num-buffers=516",
+                                    "!",
+                                    "audioconvert",
+                                    "!",
+                                    "avenc_aac",
+                                    "!",
+                                    "aacparse",
+                                    "!",
+                                    "mp4mux",
+                                    "fragment-duration=2000",
+                                    "!",
+                                    "filesink",
+                                    "location=OUT"};
+        QTest::newRow("MP4 whole") << mp4 << "0"
+                                   << "" << true;
+        QTest::newRow("MP4, last byte missing") << mp4 << "1"
+                                                << "" << false;
+        QTest::newRow("MP4, moov at the end missing") << mp4 << "2000"
+                                                      << "" << false;
+        QTest::newRow("MP4 ending right before its moov") << mp4 << "moov"
+                                                          << "" << false;
+        QTest::newRow("MP4 with moov first, whole") << faststart << "0"
+                                                    << "" << true;
+        QTest::newRow("MP4 with moov first, cut in mdat") << faststart << "3000"
+                                                          << "" << false;
+        QTest::newRow("FLV whole") << flv << "0"
+                                   << "" << true;
+        QTest::newRow("FLV without the last tag size") << flv << "4"
+                                                       << "" << true;
+        QTest::newRow("FLV, last tag cut") << flv << "5"
+                                           << "" << false;
+        QTest::newRow("FLV cut deep") << flv << "3000"
+                                      << "" << false;
+        QTest::newRow("FLV cut between tags, the extractor's size") << flv << "2000"
+                                                                    << "size" << false;
+        QTest::newRow("fragments with an index, whole") << indexed << "0"
+                                                        << "" << true;
+        QTest::newRow("fragments with an index, cut between fragments") << indexed << "moof3"
+                                                                        << "" << false;
+        QTest::newRow("fragments with an announced duration, whole") << announced << "0"
+                                                                     << "" << true;
+        QTest::newRow("fragments with an announced duration, cut between fragments")
+            << announced << "moof3"
+            << "" << false;
+        QTest::newRow("fragments alone, whole, the extractor's duration") << plain << "0"
+                                                                          << "duration" << true;
+        QTest::newRow("fragments alone, cut between fragments: nothing tells") << plain << "moof3"
+                                                                               << "" << true;
+        QTest::newRow("fragments alone, cut between fragments, the extractor's duration")
+            << plain << "moof3"
+            << "duration" << false;
+        QTest::newRow("fragments alone, cut between fragments, the extractor's size")
+            << plain << "moof3"
+            << "size" << false;
     }
 
-    // A video whose end the server did not announce is whole only by its own structure.
+    // A video whose end the server did not announce is whole only by its own structure and
+    // what the extractor said of it.
     void streamCompleteness() {
-        QFETCH(QStringList, ffmpegOutput);
-        QFETCH(int, cut);
+        QFETCH(QStringList, producer);
+        QFETCH(QString, cutAt);
+        QFETCH(QString, told);
         QFETCH(bool, whole);
         QTemporaryDir dir;
         const QString path = dir.filePath("clip");
-        const QStringList args =
-            QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2"} +
-            ffmpegOutput + QStringList{path};
-        QCOMPARE(QProcess::execute("ffmpeg", args), 0);
+        QStringList args = producer.replaceInStrings("OUT", path);
+        const QString program = args.takeFirst();
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            QSKIP(qPrintable(program + " is not installed (tools/install-deps.sh installs it)"));
+        QCOMPARE(QProcess::execute(program, args), 0);
+        const QByteArray bytes = contents(path);
+        // The offsets of the top-level boxes of each type, in file order.
+        QHash<QString, QList<qsizetype>> at;
+        qsizetype offset = 0;
+        for (const QString &line : BoxView(bytes).tree()) {
+            const QStringList fields = line.split(' ');
+            if (fields[0] == "0") {
+                at[fields[1]].append(offset);
+                offset += fields[2].toLongLong();
+            }
+        }
+        qsizetype keep = bytes.size() - cutAt.toInt();
+        if (cutAt == "moov") {
+            QCOMPARE(at.value("moov").size(), 1);
+            QCOMPARE(offset, bytes.size());
+            keep = at["moov"].first();
+        } else if (cutAt == "moof3") {
+            QVERIFY(at.value("moof").size() >= 5);
+            keep = at["moof"][2];
+        }
         QFile file(path);
-        QVERIFY(file.resize(file.size() - cut));
-        QCOMPARE(StreamCompleteness::isWhole(path), whole);
+        QVERIFY(file.resize(keep));
+        StreamCompleteness::Expected expected;
+        if (told == "duration")
+            expected.seconds = 12;
+        else if (told == "size")
+            expected.bytes = bytes.size();
+        QCOMPARE(StreamCompleteness::isWhole(path, expected), whole);
 
         QFile text(dir.filePath("page"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("<html><body>gone</body></html>");
         text.close();
-        QVERIFY(!StreamCompleteness::isWhole(text.fileName()));
+        QVERIFY(!StreamCompleteness::isWhole(text.fileName(), {}));
     }
 
     void finalName_data() {

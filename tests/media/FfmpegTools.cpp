@@ -9,7 +9,7 @@
 QString FfmpegTools::missing() {
     for (const QString &tool :
          {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("gst-launch-1.0"),
-          QStringLiteral("gst-discoverer-1.0")})
+          QStringLiteral("gst-discoverer-1.0"), QStringLiteral("mediainfo")})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool + " is not installed (sh tools/install-deps.sh installs it)";
     return QString();
@@ -120,6 +120,20 @@ qint64 FfmpegTools::decodedSamplesWithGstreamer(const QString &path) {
     return out.isEmpty() ? -1 : out.size() / 2;
 }
 
+Discovered FfmpegTools::mediaInfo(const QString &path) {
+    QByteArray out;
+    Discovered found;
+    if (!run("mediainfo", {"--Inform=Audio;%Format%|%SamplingRate%|%Channel(s)%\\n", path}, out))
+        return found;
+    const QStringList fields = QString::fromUtf8(out.split('\n').value(0)).trimmed().split('|');
+    if (fields.size() == 3) {
+        found.codec = fields[0];
+        found.rate = fields[1].toInt();
+        found.channels = fields[2].toInt();
+    }
+    return found;
+}
+
 Discovered FfmpegTools::discover(const QString &path) {
     QByteArray out;
     Discovered found;
@@ -144,6 +158,18 @@ Discovered FfmpegTools::discover(const QString &path) {
         }
     }
     return found;
+}
+
+QString FfmpegTools::demuxerWarnings(const QString &path) {
+    QProcess process;
+    process.start("ffprobe", {"-v", "warning", "-show_packets", path});
+    process.waitForFinished(300000);
+    // The demuxer's lines only: ffprobe also decodes a few frames to learn the stream.
+    QStringList warnings;
+    for (const QString &line : QString::fromLocal8Bit(process.readAllStandardError()).split('\n'))
+        if (line.startsWith("[mov,"))
+            warnings << line;
+    return warnings.join('\n');
 }
 
 QJsonObject FfmpegTools::probe(const QString &path) {

@@ -52,6 +52,11 @@ public:
     static qint64 decodedSamplesWithGstreamer(const QString &path);
     // GStreamer's discoverer on a file; codec empty when it found no audio.
     static Discovered discover(const QString &path);
+    // MediaInfo's rate and channels of a file's first audio stream; codec empty when it found
+    // none.
+    static Discovered mediaInfo(const QString &path);
+    // What ffprobe warns of while it reads a file's boxes and packets; empty when nothing.
+    static QString demuxerWarnings(const QString &path);
     // ffprobe's streams and format as JSON; an empty object when it cannot read the file.
     static QJsonObject probe(const QString &path);
 

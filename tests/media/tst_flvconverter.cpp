@@ -1,9 +1,11 @@
 #include "BoxView.h"
+#include "ConversionTexts.h"
 #include "CountingSource.h"
 #include "FfmpegTools.h"
 #include "FlvConverter.h"
 #include "MemorySink.h"
 #include "MemorySource.h"
+#include "MusicConversion.h"
 
 #include <QtTest>
 
@@ -74,6 +76,8 @@ private slots:
     void nextFreeName();
     void brokenInputs_data();
     void brokenInputs();
+    void joinedRecordings_data();
+    void joinedRecordings();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -103,16 +107,24 @@ void TestFlvConverter::initTestCase() {
         QStringList{"-f", "lavfi", "-i", "anoisesrc=d=2:a=0.3:r=48000", "-ac", "6", "-c:a", "aac",
                     path("aac51.flv")},
         video + QStringList{"-an", "-c:v", "flv1", path("video_only.flv")},
+        // AudioSpecificConfigs longer than two bytes: a program configuration element.
+        QStringList{"-f", "lavfi", "-i", "anoisesrc=d=3:a=0.3", "-af",
+                    "aformat=channel_layouts=quad", "-c:a", "aac", "-f", "flv", path("quad.flv")},
+        sine + QStringList{"-ac", "2", "-c:a", "aac", "-aac_pce", "1", path("pce.m4a")},
     };
     for (const QStringList &args : inputs) {
         const QString error = FfmpegTools::make(args);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    const QString copied =
+        FfmpegTools::make({"-i", path("pce.m4a"), "-c", "copy", path("pce.flv")});
+    QVERIFY2(copied.isEmpty(), qPrintable(copied));
     const QString gstreamer = FfmpegTools::makeWithGstreamer(
         "audiotestsrc num-buffers=150 wave=white-noise ! avenc_aac ! aacparse ! flvmux ! "
         "filesink location=" +
         path("gst.flv"));
     QVERIFY2(gstreamer.isEmpty(), qPrintable(gstreamer));
+    QVERIFY(QDir(dir_.path()).mkdir("folder.flv"));
     QByteArray noAudioFlag = readAll(path("audio_only.flv"));
     noAudioFlag[4] = 0;
     for (const auto &[name, bytes] :
@@ -146,6 +158,7 @@ void TestFlvConverter::readInfo_data() {
     QTest::newRow("audio flag cleared")
         << "no_audio_flag.flv" << R::Written << F::Aac << 1u << 16 << 44100u;
     QTest::newRow("missing file") << "absent.flv" << R::InputUnreadable << F::None << 2u << 0 << 0u;
+    QTest::newRow("folder") << "folder.flv" << R::InputIsFolder << F::None << 2u << 0 << 0u;
 }
 
 void TestFlvConverter::readInfo() {
@@ -180,6 +193,11 @@ void TestFlvConverter::realFiles_data() {
     QTest::newRow("8 kHz mono, cut") << "aac8k.flv" << 100u << 200u << true << 8000 << 1;
     QTest::newRow("GStreamer") << "gst.flv" << 0u << 0u << false << 44100 << 1;
     QTest::newRow("GStreamer, cut") << "gst.flv" << 50u << 250u << true << 44100 << 1;
+    QTest::newRow("quad, program configuration") << "quad.flv" << 0u << 0u << false << 48000 << 4;
+    QTest::newRow("quad, program configuration, cut")
+        << "quad.flv" << 50u << 150u << true << 48000 << 4;
+    QTest::newRow("stereo, program configuration, copied from MP4")
+        << "pce.flv" << 0u << 0u << false << 44100 << 2;
 }
 
 void TestFlvConverter::realFiles() {
@@ -204,6 +222,11 @@ void TestFlvConverter::realFiles() {
     QCOMPARE(stream["codec_name"].toString(), QString("aac"));
     QCOMPARE(stream["sample_rate"].toString().toInt(), rate);
     QCOMPARE(stream["channels"].toInt(), channels);
+    for (const Discovered &read : {FfmpegTools::discover(output), FfmpegTools::mediaInfo(output)}) {
+        QVERIFY(!read.codec.isEmpty());
+        QCOMPARE(read.rate, rate);
+        QCOMPARE(read.channels, channels);
+    }
     const QJsonObject tags = probe["format"].toObject()["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QString("Caf\u00E9"));
     QCOMPARE(tags["artist"].toString(), QString("The Band"));
@@ -242,6 +265,7 @@ void TestFlvConverter::rejectedFilesLeaveNoOutput_data() {
     QTest::addColumn<ConversionResult>("result");
     QTest::newRow("MP3 audio") << "mp3.flv" << 0u << 0u << false << R::NoAac;
     QTest::newRow("missing input") << "absent.flv" << 0u << 0u << false << R::InputUnreadable;
+    QTest::newRow("folder as input") << "folder.flv" << 0u << 0u << false << R::InputIsFolder;
     QTest::newRow("stop before start") << "aac.flv" << 200u << 100u << true << R::ReversedCut;
     QTest::newRow("cut after the end") << "aac.flv" << 1000u << 2000u << true << R::EmptyCut;
     QTest::newRow("cut of a file without audio")
@@ -398,6 +422,14 @@ void TestFlvConverter::tagWalk_data() {
         << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
                sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
         << 320u << 400u << R::Written << Frames{QByteArray(33, 33)} << 48000u;
+    // Recorded live streams repeat their configuration; only another one is a change.
+    QTest::newRow("same configuration repeated mid-stream")
+        << flvHeader + sequenceHeader(0, config48) + aacFrame(1000, all[0]) +
+               aacFrame(1500, all[1]) + sequenceHeader(1800, config48) + aacFrame(2000, all[2]) +
+               aacFrame(2500, all[3]) + aacFrame(3000, all[4])
+        << 0u << 0u << R::Written << all << 48000u;
+    QTest::newRow("one-byte AAC tag after the frames")
+        << flvHeader + frames + tag(8, 3100, "\xAF") << 0u << 0u << R::Written << all << 44100u;
     QTest::newRow("configuration changes after the cut")
         << flvHeader + sequenceHeader(0, QByteArray::fromHex("1210")) + frames +
                sequenceHeader(3200, config48) + aacFrame(3300, QByteArray(33, 33))
@@ -514,6 +546,52 @@ void TestFlvConverter::brokenInputs() {
     const QList<Packet> kept = FfmpegTools::audioPackets(file.fileName());
     QVERIFY(!kept.isEmpty() && kept.size() < packets.size());
     QCOMPARE(kept, packets.mid(0, kept.size()));
+}
+
+// Two recordings joined into one FLV file, the second's timestamps starting again at 0:
+// the first one is converted, and the message says how far it plays.
+void TestFlvConverter::joinedRecordings_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("another rate and layout") << "aac.flv"
+                                             << "aac48mono.flv" << R::PartialFormatChange;
+    QTest::newRow("the same format") << "aac.flv"
+                                     << "aac.flv" << R::Written;
+}
+
+void TestFlvConverter::joinedRecordings() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(ConversionResult, result);
+    QTemporaryDir dir;
+    const QString joined = dir.filePath("joined.flv");
+    QFile file(joined);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // The second file's tags after the first's, without its header.
+    file.write(readAll(path(first)) + readAll(path(second)).mid(13));
+    file.close();
+
+    MusicConversion conversion(InputKind::Flv);
+    conversion.run(joined.toStdString(), std::nullopt);
+    QCOMPARE(conversion.result(), result);
+    const QString output = QString::fromStdString(conversion.outputPath());
+    QCOMPARE(output, dir.filePath("joined.m4a"));
+    const QList<Packet> firstPackets = FfmpegTools::audioPackets(path(first));
+    const QList<Packet> written = FfmpegTools::audioPackets(output);
+    if (result == R::Written) {
+        QCOMPARE(written, firstPackets + FfmpegTools::audioPackets(path(second)));
+        return;
+    }
+    QCOMPARE(written, firstPackets);
+    QCOMPARE(FfmpegTools::decoded(output), FfmpegTools::decoded(path(first)));
+    const qint64 playedMs = firstPackets.size() * 1024 * 1000 / 44100;
+    QCOMPARE(qint64(conversion.detail().stoppedAtMs), playedMs);
+    QCOMPARE(QString::fromStdString(ConversionTexts().result(conversion.result(), InputKind::Flv,
+                                                             conversion.detail())),
+             QString("Partial conversion: the audio format changes after %1 s of audio, only the "
+                     "part before it was converted !")
+                 .arg(playedMs / 1000.0, 0, 'f', 3));
 }
 
 QTEST_GUILESS_MAIN(TestFlvConverter)

@@ -3,6 +3,7 @@
 #include "MusicFileWriter.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -17,7 +18,7 @@ MusicFileParts frameParts(const Sizes &sizes, uchar c0 = 0x12, uchar c1 = 0x10,
                           const QByteArray &title = "Song", const QByteArray &artist = "Band") {
     SampleTable table;
     table.timescale = 44100;
-    table.description = MusicFileWriter::aacDescription(c0, c1);
+    table.description = MusicFileWriter::aacDescription({c0, c1});
     quint64 offset = 1000;
     for (quint32 size : sizes) {
         table.samples.push_back({offset, size, 1024, true});
@@ -71,6 +72,7 @@ private slots:
     void tags();
     void sameBytesApartFromTimes();
     void chunksAndRuns();
+    void durationsBeyond32Bits();
 };
 
 void TestM4aWriters::frameWriterLayout_data() {
@@ -148,6 +150,8 @@ void TestM4aWriters::fewFramesStayReadable() {
     out.close();
     const QJsonArray streams = FfmpegTools::probe(path).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
+    // Every box as readers expect it, the empty fragment's too.
+    QCOMPARE(FfmpegTools::demuxerWarnings(path), QString());
     QCOMPARE(streams.first().toObject().value("codec_name").toString(), QString("aac"));
 }
 
@@ -171,8 +175,9 @@ void TestM4aWriters::fixedContent() {
     QCOMPARE(view.box("moov/trak/mdia/minf/stbl/stsd/mp4a/esds").mid(12),
              QByteArray::fromHex("0380808022000000048080801440150018000002635800"
                                  "01f40005808080021190068080800102"));
+    // Channels and rate as the configuration gives them: stereo, 48000 Hz.
     QCOMPARE(view.box("moov/trak/mdia/minf/stbl/stsd/mp4a").mid(8, 28),
-             QByteArray::fromHex("000000000000000100000000000000000002001000000000ac440000"));
+             QByteArray::fromHex("000000000000000100000000000000000002001000000000bb800000"));
     QCOMPARE(view.box("moov/udta/meta/hdlr"),
              QByteArray::fromHex("0000002268646c7200000000000000006d646972617070"
                                  "6c0000000000000000009d"));
@@ -180,7 +185,7 @@ void TestM4aWriters::fixedContent() {
              QByteArray::fromHex("0000000100000001000000010000000800000000"));
     QCOMPARE(view.box("moof"), QByteArray::fromHex("000000306d6f6f66000000106d666864000000"
                                                    "0000000001000000187472616600000010746668"
-                                                   "640000001000000008"));
+                                                   "640000000000000001"));
     QCOMPARE(view.box("moov/trak/mdia/minf/dinf"),
              QByteArray::fromHex("0000002464696e660000001c6472656600000000000000010000000c"
                                  "75726c2000000001"));
@@ -302,6 +307,52 @@ void TestM4aWriters::chunksAndRuns() {
     QCOMPARE(parts.media[1].length, 30u);
     QCOMPARE(parts.media[2].offset, 900u);
     QCOMPARE(parts.media[2].length, 40u);
+}
+
+// Three samples of 2 * 10^9 units, played from 2.2 * 10^9 on for 3 * 10^9: every duration and
+// the edit list go into 64-bit (version 1) boxes, which ffprobe reads.
+void TestM4aWriters::durationsBeyond32Bits() {
+    SampleTable table;
+    table.timescale = 48000;
+    table.description = MusicFileWriter::aacDescription({0x11, 0x90});
+    for (quint64 offset : {1000, 1006, 1012})
+        table.samples.push_back({offset, 6, 2000000000, false});
+    table.skip = 2200000000;
+    table.length = 3000000000;
+    MusicFileParts parts;
+    QVERIFY(MusicFileWriter::write(table, MusicTags::titled("Song", "Band"),
+                                   MusicFileWriter::Brands::Three, fixedTime, parts));
+    const QByteArray header(reinterpret_cast<const char *>(parts.header.data()),
+                            qsizetype(parts.header.size()));
+    const BoxView view(header);
+    const auto u64 = [](const QByteArray &box, qsizetype at) {
+        return quint64(BoxView::u32(box, at)) << 32 | BoxView::u32(box, at + 4);
+    };
+    // Version 1: 64-bit creation and modification times, then the timescale and duration.
+    for (const char *path :
+         {"moov/mvhd", "moov/trak/tkhd", "moov/trak/mdia/mdhd", "moov/trak/edts/elst"})
+        QCOMPARE(view.box(path).at(8), char(1));
+    QCOMPARE(u64(view.box("moov/mvhd"), 12), quint64(fixedTime + 2082844800));
+    QCOMPARE(u64(view.box("moov/mvhd"), 32), quint64(3000000000));
+    QCOMPARE(u64(view.box("moov/trak/tkhd"), 36), quint64(3000000000));
+    QCOMPARE(BoxView::u32(view.box("moov/trak/mdia/mdhd"), 28), 48000u);
+    QCOMPARE(u64(view.box("moov/trak/mdia/mdhd"), 32), quint64(6000000000));
+    const QByteArray elst = view.box("moov/trak/edts/elst");
+    QCOMPARE(BoxView::u32(elst, 12), 1u);
+    QCOMPARE(u64(elst, 16), quint64(3000000000));
+    QCOMPARE(u64(elst, 24), quint64(2200000000));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.m4a");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(header + QByteArray(18, '\0') +
+              QByteArray(reinterpret_cast<const char *>(parts.tail.data()),
+                         qsizetype(parts.tail.size())));
+    out.close();
+    QCOMPARE(FfmpegTools::demuxerWarnings(path), QString());
+    const QJsonObject probe = FfmpegTools::probe(path);
+    QCOMPARE(probe.value("format").toObject().value("duration").toString().toDouble(), 62500.0);
 }
 
 QTEST_APPLESS_MAIN(TestM4aWriters)

@@ -68,8 +68,8 @@ Fixture exampleTrack(const Words &runs, bool constantSizes, const char *headOnly
         stsc << runs[i] << runs[i + 1] << 1;
     Words stsz = constantSizes ? Words{300, 100} : Words{0, 100} + Words(100, 300);
     const std::vector<uint8_t> stsd = timescale == 48000
-                                          ? MusicFileWriter::aacDescription(0x11, 0x90)
-                                          : MusicFileWriter::aacDescription(0x12, 0x10);
+                                          ? MusicFileWriter::aacDescription({0x11, 0x90})
+                                          : MusicFileWriter::aacDescription({0x12, 0x10});
     QList<QByteArray> tables = {
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())),
         fullBox("stts", {1, 100, 1024}), fullBox("stsc", stsc), fullBox("stsz", stsz),
@@ -114,7 +114,7 @@ FragmentFixture twoTrackFragments(bool explicitBase) {
     QByteArray video(1000, 'v');
     for (int i = 0; i < 3; ++i)
         fixture.audio += be32(quint32(0xA0 + i)) + QByteArray(296, char(0xA0 + i));
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription({0x12, 0x10});
     const QByteArray emptyTables =
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
         fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
@@ -155,12 +155,14 @@ FragmentFixture twoTrackFragments(bool explicitBase) {
 // A fragmented file whose tracks start where their first fragments' decode times (version-1
 // tfdt) say: 100 AAC frames of 300 bytes at 44100 Hz (track 2, edts placed in its trak) and,
 // unless videoTime is negative, a video track at 90000 units per second (track 1) with 25
-// frames of 3600 units, each track in a fragment of its own.
-Fixture timedFragments(qint64 videoTime, quint64 audioTime, const QByteArray &edts) {
+// frames of 3600 units, each track in a fragment of its own (the video's left out unless
+// videoFragment).
+Fixture timedFragments(qint64 videoTime, quint64 audioTime, const QByteArray &edts,
+                       bool videoFragment = true) {
     Fixture fixture;
     for (int i = 1; i <= 100; ++i)
         fixture.samples << (be32(quint32(i)) + QByteArray(296, char(i)));
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription({0x12, 0x10});
     const QByteArray emptyTables =
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
         fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
@@ -193,7 +195,7 @@ Fixture timedFragments(qint64 videoTime, quint64 audioTime, const QByteArray &ed
         return moofWith(quint32(moofSize + 8)) + box("mdat", data);
     };
     fixture.file = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + moov;
-    if (video)
+    if (video && videoFragment)
         fixture.file += fragment(1, quint64(videoTime), 25, QByteArray(25 * 500, 'v'));
     fixture.file += fragment(2, audioTime, 100, fixture.samples.join());
     return fixture;
@@ -293,8 +295,14 @@ private slots:
     void editLists();
     void sampleWithoutDuration_data();
     void sampleWithoutDuration();
+    void sampleExactCut_data();
     void sampleExactCut();
+    void choosesThePlayedTrack_data();
+    void choosesThePlayedTrack();
+    void fragmentEntries_data();
+    void fragmentEntries();
     void albumYearAndCover();
+    void cutShortInputs_data();
     void cutShortInputs();
     void sampleEntriesAndSizes_data();
     void sampleEntriesAndSizes();
@@ -364,6 +372,15 @@ void TestMp4Converter::initTestCase() {
         {"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "libmp3lame", path("mp3.mp4")},
         noise("d=2", {"-metadata", "title=Own Title", "-metadata", "artist=Own Artist",
                       path("tagged.mp4")}),
+        // QuickTime sound descriptions: version 1 with a wave box, version 2 above 16 bits.
+        noise("d=4", {path("ffmpeg.mov")}),
+        noise("d=3:r=96000", {"-ac", "2", path("r96.mov")}),
+        // Two AAC tracks, the second the default one: players play it.
+        {"-f", "lavfi", "-i", "anoisesrc=d=3:a=0.3", "-f", "lavfi", "-i", "sine=duration=3", "-map",
+         "0", "-map", "1", "-c:a", "aac", "-disposition:a:0", "0", "-disposition:a:1", "default",
+         path("second_default.mp4")},
+        {"-f", "lavfi", "-i", "anoisesrc=d=3:a=0.3", "-f", "lavfi", "-i", "sine=duration=3", "-map",
+         "0", "-map", "1", "-c:a", "aac", path("first_default.mp4")},
     };
     for (const QStringList &args : inputs) {
         const QString error = FfmpegTools::make(args);
@@ -373,6 +390,14 @@ void TestMp4Converter::initTestCase() {
     const QString hour = FfmpegTools::make(
         {"-stream_loop", "359", "-i", path("ten.mp4"), "-c", "copy", path("hour.mp4")});
     QVERIFY2(hour.isEmpty(), qPrintable(hour));
+    // Over 429 s at 10 MHz: durations beyond 32 bits.
+    for (const QStringList &args :
+         {QStringList{"-stream_loop", "44", "-i", path("ten.mp4"), "-c", "copy", "-f", "ismv",
+                      path("ismv_long.mp4")},
+          QStringList{"-i", path("twelve.mp4"), "-c", "copy", "-f", "ismv", path("twelve.ismv")}}) {
+        const QString error = FfmpegTools::make(args);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
     const QString source = "audiotestsrc num-buffers=200 wave=white-noise ! ";
     const QStringList pipelines = {
         source +
@@ -384,6 +409,15 @@ void TestMp4Converter::initTestCase() {
         source + "avenc_aac ! aacparse ! mp4mux fragment-duration=1000 ! filesink location=" +
             path("gstfrag.mp4"),
         source + "avenc_aac ! aacparse ! qtmux ! filesink location=" + path("gstqt.mp4"),
+        source +
+            "audio/x-raw,rate=96000,channels=2 ! avenc_aac ! aacparse ! qtmux ! "
+            "filesink location=" +
+            path("gstqt96.mov"),
+        source + "avenc_aac ! aacparse ! mp4mux trak-timescale=1000000 ! filesink location=" +
+            path("gst1m.mp4"),
+        "audiotestsrc num-buffers=600 freq=440 ! avenc_aac ! aacparse ! mp4mux "
+        "trak-timescale=1000000 ! filesink location=" +
+            path("gst1m_tone.mp4"),
     };
     for (const QString &pipeline : pipelines) {
         const QString error = FfmpegTools::makeWithGstreamer(pipeline);
@@ -516,12 +550,23 @@ void TestMp4Converter::realFiles_data() {
     QTest::newRow("empty moov, cut") << "empty_moov.mp4" << 0 << 3.3 << 4.4 << 48000 << 1;
     QTest::newRow("dash") << "dash.mp4" << 0 << 0.0 << -1.0 << 48000 << 1;
     QTest::newRow("ismv, cut") << "ismv.mp4" << 0 << 1.0 << 2.0 << 48000 << 1;
+    QTest::newRow("ismv longer than 32 bits of its units")
+        << "ismv_long.mp4" << 0 << 0.0 << -1.0 << 22050 << 1;
+    QTest::newRow("ismv longer than 32 bits of its units, late cut")
+        << "ismv_long.mp4" << 0 << 440.0 << 442.5 << 22050 << 1;
+    QTest::newRow("ffmpeg MOV, cut") << "ffmpeg.mov" << 0 << 0.5 << 2.5 << 48000 << 1;
+    QTest::newRow("ffmpeg MOV, 96 kHz") << "r96.mov" << 0 << 0.0 << -1.0 << 96000 << 2;
+    QTest::newRow("second AAC track the default")
+        << "second_default.mp4" << 1 << 0.0 << -1.0 << 44100 << 1;
     QTest::newRow("AC-3 before AAC") << "ac3_aac.mp4" << 1 << 0.0 << -1.0 << 48000 << 1;
     QTest::newRow("GStreamer, 96 kHz") << "gst96.mp4" << 0 << 0.5 << 1.5 << 96000 << 2;
     QTest::newRow("GStreamer, track timescale 90000")
         << "gst90k.mp4" << 0 << 1.0 << 3.0 << 44100 << 1;
     QTest::newRow("GStreamer, fragments") << "gstfrag.mp4" << 0 << 1.0 << 3.0 << 44100 << 1;
     QTest::newRow("GStreamer, QuickTime") << "gstqt.mp4" << 0 << 0.0 << -1.0 << 44100 << 1;
+    QTest::newRow("GStreamer, QuickTime, 96 kHz") << "gstqt96.mov" << 0 << 0.5 << 1.5 << 96000 << 2;
+    QTest::newRow("GStreamer, track timescale 1000000, cut")
+        << "gst1m.mp4" << 0 << 1.0 << 3.0 << 44100 << 1;
     QTest::newRow("VLC, MOV") << "vlc.mov" << 0 << 0.0 << -1.0 << 44100 << 2;
     QTest::newRow("VLC, MP4, cut") << "vlc.mp4" << 0 << 1.0 << 3.5 << 44100 << 2;
     QTest::newRow("VLC, fragments") << "vlc-fragments.mp4" << 0 << 0.0 << -1.0 << 44100 << 2;
@@ -578,6 +623,10 @@ void TestMp4Converter::realFiles() {
     QCOMPARE(discovered.codec, QString("MPEG-4 AAC"));
     QCOMPARE(discovered.rate, rate);
     QCOMPARE(discovered.channels, channels);
+    // An ISO sample entry MediaInfo reads: rate and channels as the stream has them.
+    const Discovered info = FfmpegTools::mediaInfo(output);
+    QCOMPARE(info.rate, rate);
+    QCOMPARE(info.channels, channels);
     qint64 played = 0; // samples a player plays from the music file, within a frame
     if (misreadByFfmpeg) {
         QVERIFY(!cut);
@@ -593,8 +642,8 @@ void TestMp4Converter::realFiles() {
         QVERIFY2(packets.isEmpty(), qPrintable(packets));
     }
     // A whole conversion decodes to what the source decodes to. A cut plays from its exact
-    // sample; this ffmpeg does not trim the end of the last frame by the edit list.
-    qint64 lead = 0;
+    // sample, whatever units the track counts in; this ffmpeg does not trim the end of the
+    // last frame by the edit list.
     if (!cut && !misreadByFfmpeg) {
         played = FfmpegTools::decodedSamples(path(input), stream);
         QCOMPARE(FfmpegTools::decodedSamples(output), played);
@@ -608,20 +657,16 @@ void TestMp4Converter::realFiles() {
         const qint64 length = qMin(qRound64(stop * rate),
                                    shownFrom + FfmpegTools::decodedSamples(path(input), stream)) -
                               from;
-        // A timescale that does not count samples plays whole frames.
-        const bool samples = audio["time_base"].toString() == QString("1/%1").arg(rate);
-        lead = samples ? 0 : 2048;
         const qint64 decoded = FfmpegTools::decodedSamples(output);
-        QVERIFY2(decoded >= length - lead && decoded < length + 1024 + lead,
+        QVERIFY2(decoded >= length && decoded < length + 1024,
                  qPrintable(QString("decodes to %1 samples, not %2").arg(decoded).arg(length)));
         played = length;
     }
     const qint64 shown = qRound64(discovered.seconds * rate);
-    QVERIFY2(qAbs(shown - played) <= 1024 + lead,
+    QVERIFY2(qAbs(shown - played) <= 1024,
              qPrintable(QString("GStreamer shows %1 samples, not %2").arg(shown).arg(played)));
-    for (const QJsonValue value : FfmpegTools::probe(path(input))["streams"].toArray())
-        if (value["codec_name"].toString() == "aac")
-            QCOMPARE(audio["time_base"].toString(), value["time_base"].toString());
+    // The music file counts in samples, whatever units the source's track counts in.
+    QCOMPARE(audio["time_base"].toString(), QString("1/%1").arg(rate));
 }
 
 void TestMp4Converter::refusals_data() {
@@ -678,7 +723,7 @@ void TestMp4Converter::beyondFourGigabytes() {
         const quint64 offset = (quint64(9) << 29) + i * 1000;
         co64 += be32(quint32(offset >> 32)) + be32(quint32(offset));
     }
-    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription(0x12, 0x10);
+    const std::vector<uint8_t> stsd = MusicFileWriter::aacDescription({0x12, 0x10});
     const QByteArray stbl =
         QByteArray(reinterpret_cast<const char *>(stsd.data()), qsizetype(stsd.size())) +
         fullBox("stts", {1, 10, 1024}) + fullBox("stsc", {1, 1, 1, 1}) +
@@ -737,7 +782,7 @@ void TestMp4Converter::openFailures() {
     Mp4Converter folderInput;
     folderInput.convert(QFile::encodeName(dir_.path()).constData(),
                         QFile::encodeName(path("folder.m4a")).constData(), 0, 0, false, {});
-    QCOMPARE(folderInput.result(), R::InputUnreadable);
+    QCOMPARE(folderInput.result(), R::InputIsFolder);
 
     Mp4Converter noFolder;
     noFolder.convert(QFile::encodeName(path("audio.mp4")).constData(),
@@ -894,22 +939,44 @@ void TestMp4Converter::editLists_data() {
     QTest::addColumn<quint32>("cutEnd");
     QTest::addColumn<int>("samples");
     QTest::addColumn<Words>("elst"); // empty: none written
+    QTest::addColumn<ConversionResult>("result");
     // The movie's timescale is 1000: the edit shows 1 s of the 2.3 s stored, after the
     // encoder's lead-in of 1024 samples.
     const Words shown{1, 44100, 1024, 0x10000};
     QTest::newRow("version 0, whole")
-        << editList(0, 1000, 1024) << 44100u << 0u << 0u << 45 << shown;
+        << editList(0, 1000, 1024) << 44100u << 0u << 0u << 45 << shown << R::Written;
     QTest::newRow("version 1, whole")
-        << editList(1, 1000, 1024) << 44100u << 0u << 0u << 45 << shown;
+        << editList(1, 1000, 1024) << 44100u << 0u << 0u << 45 << shown << R::Written;
     // A cut past the shown end stops there.
-    QTest::newRow("cut past the shown end") << editList(0, 1000, 1024) << 44100u << 50u << 150u
-                                            << 24 << Words{1, 22050, 23074 - 21 * 1024, 0x10000};
+    QTest::newRow("cut past the shown end")
+        << editList(0, 1000, 1024) << 44100u << 50u << 150u << 24
+        << Words{1, 22050, 23074 - 21 * 1024, 0x10000} << R::Written;
     QTest::newRow("version 1, cut past the shown end")
         << editList(1, 1000, 1024) << 44100u << 50u << 150u << 24
-        << Words{1, 22050, 23074 - 21 * 1024, 0x10000};
+        << Words{1, 22050, 23074 - 21 * 1024, 0x10000} << R::Written;
     // 1.60 s at 48 kHz is 75 frames exactly: the 76th plays nothing.
     QTest::newRow("stop on a frame boundary")
-        << QByteArray() << 48000u << 0u << 160u << 75 << Words();
+        << QByteArray() << 48000u << 0u << 160u << 75 << Words() << R::Written;
+    // Two edits (movie units of 1/1000 s): 0.5 s from the start of the media, then 0.5 s
+    // from 1.5 s on. A cut within either plays just its media; across both, one music file
+    // cannot follow them.
+    const QByteArray apart =
+        box("edts", fullBox("elst", {2, 500, 0, 0x10000, 500, 66150, 0x10000}));
+    QTest::newRow("edits apart, whole")
+        << apart << 44100u << 0u << 0u << 0 << Words() << R::SplitEdits;
+    QTest::newRow("edits apart, cut across both")
+        << apart << 44100u << 40u << 60u << 0 << Words() << R::SplitEdits;
+    QTest::newRow("edits apart, cut in the first")
+        << apart << 44100u << 10u << 40u << 15 << Words{1, 13230, 4410 - 3 * 1024, 0x10000}
+        << R::Written;
+    QTest::newRow("edits apart, cut in the second")
+        << apart << 44100u << 60u << 90u << 15 << Words{1, 13230, 70560 - 67 * 1024, 0x10000}
+        << R::Written;
+    // Edits that go on where the one before ended play one run.
+    const QByteArray joined =
+        box("edts", fullBox("elst", {2, 500, 1024, 0x10000, 500, 23074, 0x10000}));
+    QTest::newRow("edits joined, whole")
+        << joined << 44100u << 0u << 0u << 45 << Words{1, 44100, 1024, 0x10000} << R::Written;
 }
 
 void TestMp4Converter::editLists() {
@@ -919,10 +986,15 @@ void TestMp4Converter::editLists() {
     QFETCH(quint32, cutEnd);
     QFETCH(int, samples);
     QFETCH(Words, elst);
+    QFETCH(ConversionResult, result);
     const Fixture fixture = exampleTrack({1, 10}, false, nullptr, edts, timescale);
-    ConversionResult result = R::NotRun;
-    const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, cutEnd != 0, &result);
-    QCOMPARE(result, R::Written);
+    ConversionResult got = R::NotRun;
+    const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, cutEnd != 0, &got);
+    QCOMPARE(got, result);
+    if (result != R::Written) {
+        QVERIFY(out.isEmpty());
+        return;
+    }
     const BoxView view(out);
     QCOMPARE(BoxView::entries(view.box("moov/trak/mdia/minf/stbl/stsz")).value(0),
              quint32(samples));
@@ -964,59 +1036,137 @@ void TestMp4Converter::sampleWithoutDuration() {
     QCOMPARE(out.mid(view.offset("mdat") + 8, media.size()), media);
 }
 
+void TestMp4Converter::sampleExactCut_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("timescale of samples") << "twelve.mp4";
+    QTest::newRow("ismv, 10 MHz") << "twelve.ismv";
+    QTest::newRow("GStreamer, track timescale 1000000") << "gst1m_tone.mp4";
+}
+
 // A cut of 5.000 s to 10.000 s at 44.1 kHz plays exactly 220500 samples, the source's own
-// from 5.000 s on. This ffmpeg trims only the start by the edit list, GStreamer 1.22 both
-// ends but clips up to a frame short (as it does on the source itself).
+// from 5.000 s on, whatever units the track counts in. This ffmpeg trims only the start by
+// the edit list, GStreamer 1.22 both ends but clips up to a frame short (as it does on the
+// source itself).
 void TestMp4Converter::sampleExactCut() {
-    const QString output = path("exact.m4a");
+    QFETCH(QString, input);
+    const QString output = path(input + " exact.m4a");
     Mp4Converter converter;
-    converter.convert(QFile::encodeName(path("twelve.mp4")).constData(),
+    converter.convert(QFile::encodeName(path(input)).constData(),
                       QFile::encodeName(output).constData(), 500, 1000, true, {});
     QCOMPARE(converter.result(), R::Written);
     const QByteArray played = FfmpegTools::decoded(output);
     QVERIFY2(played.size() >= 2 * 220500 && played.size() < 2 * (220500 + 1024),
              qPrintable(QString::number(played.size() / 2)));
-    const QByteArray source = FfmpegTools::decoded(path("twelve.mp4")).mid(2 * 220500, 2 * 220500);
+    const QByteArray source = FfmpegTools::decoded(path(input)).mid(2 * 220500, 2 * 220500);
     QVERIFY(samplesAlike(played.left(source.size()), source));
     const qint64 gstreamer = FfmpegTools::decodedSamplesWithGstreamer(output);
     QVERIFY2(gstreamer <= 220500 && gstreamer > 220500 - 1024,
              qPrintable(QString::number(gstreamer)));
 }
 
-// A file cut short is refused with how much of it is there, or, in fragments, its whole
-// fragments are written under a result that says partial.
+// A file cut short (a download that stopped) gives its whole samples, under a result that
+// says partial, whether its index comes first or in fragments; with no whole sample it is
+// refused with how much of it is there.
+void TestMp4Converter::cutShortInputs_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("keep"); // how much of the input is kept
+    QTest::addColumn<quint32>("cutStart");
+    QTest::addColumn<quint32>("cutEnd");
+    QTest::addColumn<ConversionResult>("result");
+    QTest::newRow("fragments, inside the last one")
+        << "fragments.mp4"
+        << "last fragment" << 0u << 0u << R::PartialCutShort;
+    QTest::newRow("index first, half") << "faststart.mp4"
+                                       << "half" << 0u << 0u << R::PartialCutShort;
+    QTest::newRow("index first, half, cut reaching past it")
+        << "faststart.mp4"
+        << "half" << 50u << 400u << R::PartialCutShort;
+    QTest::newRow("index first, half, cut within it") << "faststart.mp4"
+                                                      << "half" << 20u << 60u << R::Written;
+    QTest::newRow("index first, no whole sample") << "faststart.mp4"
+                                                  << "index" << 0u << 0u << R::CutShort;
+}
+
+void TestMp4Converter::choosesThePlayedTrack_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<quint32>("track"); // among the AAC tracks, from 1; 0: only one
+    QTest::addColumn<quint32>("tracks");
+    QTest::newRow("one track") << "audio.mp4" << 0u << 0u;
+    QTest::newRow("the first disabled") << "second_default.mp4" << 2u << 2u;
+    QTest::newRow("none marked default: the first") << "first_default.mp4" << 1u << 2u;
+}
+
+// Of several AAC tracks the enabled one a player plays is taken, and the result says which.
+void TestMp4Converter::choosesThePlayedTrack() {
+    QFETCH(QString, input);
+    QFETCH(quint32, track);
+    QFETCH(quint32, tracks);
+    const QString output = path(input + " chosen.m4a");
+    Mp4Converter converter;
+    converter.convert(QFile::encodeName(path(input)).constData(),
+                      QFile::encodeName(output).constData(), 0, 0, false, {});
+    QCOMPARE(converter.result(), R::Written);
+    QCOMPARE(converter.detail().audioTrack, track);
+    QCOMPARE(converter.detail().audioTracks, tracks);
+    QCOMPARE(FfmpegTools::audioPackets(output),
+             FfmpegTools::audioPackets(path(input), int(qMax(track, 1u)) - 1));
+}
+
 void TestMp4Converter::cutShortInputs() {
-    const QByteArray fragmented = readAll(path("fragments.mp4"));
-    qsizetype lastMoof = fragmented.lastIndexOf("moof") - 4;
-    QVERIFY(lastMoof > 0);
-    const QString partial = path("partial.mp4");
+    QFETCH(QString, input);
+    QFETCH(QString, keep);
+    QFETCH(quint32, cutStart);
+    QFETCH(quint32, cutEnd);
+    QFETCH(ConversionResult, result);
+    const QByteArray whole = readAll(path(input));
+    qsizetype length = whole.size() / 2;
+    if (keep == "last fragment")
+        length = whole.lastIndexOf("moof") + 16;
+    else if (keep == "index")
+        length = whole.indexOf("mdat") + 4 + 100;
+    QTemporaryDir folder;
+    const QString partial = folder.filePath("partial.mp4");
     QFile file(partial);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fragmented.left(lastMoof + 20));
+    file.write(whole.left(length));
     file.close();
-    const QString output = path("partial.m4a");
+    const QString output = folder.filePath("partial.m4a");
+    const bool cut = cutEnd != 0;
     Mp4Converter converter;
     converter.convert(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData(),
-                      0, 0, false, {});
-    QCOMPARE(converter.result(), R::PartialCutShort);
-    QVERIFY(converter.detail().stoppedAtMs > 0 && converter.detail().stoppedAtMs < 10000);
-    const QList<Packet> source = FfmpegTools::audioPackets(path("fragments.mp4"));
+                      cutStart, cutEnd, cut, {});
+    QCOMPARE(converter.result(), result);
+    if (result == R::CutShort) {
+        QCOMPARE(converter.detail().bytesPresent, quint64(length));
+        QVERIFY(converter.detail().bytesAnnounced > quint64(length));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"partial.mp4"});
+        return;
+    }
+    const QList<Packet> source = FfmpegTools::audioPackets(path(input));
     const QList<Packet> kept = FfmpegTools::audioPackets(output);
     QVERIFY(!kept.isEmpty() && kept.size() < source.size());
-    QCOMPARE(kept, source.mid(0, kept.size()));
-
-    const QByteArray faststart = readAll(path("faststart.mp4"));
-    ConversionResult result = R::NotRun;
-    MemorySource half(reinterpret_cast<const uint8_t *>(faststart.constData()),
-                      size_t(faststart.size() / 2));
-    MemorySink sink;
-    Mp4Converter refused;
-    refused.convert(half, sink, 0, 0, false, {});
-    result = refused.result();
-    QCOMPARE(result, R::CutShort);
-    QCOMPARE(refused.detail().bytesPresent, quint64(faststart.size() / 2));
-    QVERIFY(refused.detail().bytesAnnounced > quint64(faststart.size() / 2));
-    QVERIFY(sink.bytes().empty());
+    const qsizetype first = source.indexOf(kept.first());
+    QVERIFY(first >= 0);
+    QCOMPARE(kept, source.mid(first, kept.size()));
+    const int rate = FfmpegTools::probe(output)["streams"][0]["sample_rate"].toString().toInt();
+    const qint64 samples = FfmpegTools::decodedSamples(output);
+    QVERIFY(samples > 0);
+    if (result == R::Written) {
+        const QString wrong =
+            FfmpegTools::checkKept(path(input), 0, output, cutStart / 100.0, cutEnd / 100.0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    } else if (!cut) {
+        // The whole of it decodes as the start of the complete file does.
+        const QByteArray decoded = FfmpegTools::decoded(output);
+        QCOMPARE(decoded, FfmpegTools::decoded(path(input)).left(decoded.size()));
+    }
+    if (result == R::PartialCutShort) {
+        // Where the audio that is there ends, as a player shows it.
+        const double end = cutStart / 100.0 + double(samples) / rate;
+        QVERIFY2(qAbs(converter.detail().stoppedAtMs / 1000.0 - end) < 2048.0 / rate,
+                 qPrintable(
+                     QString("%1 ms, audio to %2 s").arg(converter.detail().stoppedAtMs).arg(end)));
+    }
 }
 
 // Album, year and cover art: set by the caller, else kept from the source.
@@ -1109,66 +1259,90 @@ void TestMp4Converter::sampleEntriesAndSizes() {
 
 void TestMp4Converter::fragmentStarts_data() {
     QTest::addColumn<qint64>("videoTime"); // negative: no video track
+    QTest::addColumn<bool>("videoFragment");
     QTest::addColumn<quint64>("audioTime");
     QTest::addColumn<QByteArray>("edts");
     QTest::addColumn<quint32>("cutStart");
     QTest::addColumn<quint32>("cutEnd");
     QTest::addColumn<int>("first"); // the first sample kept, from 0
+    // Stated where ffprobe's times cannot give them; -1: from ffprobe.
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("skip");
     const quint64 tenHours = 36000;
     // Cut times count from the earliest track's start, as players show them.
     QTest::newRow("audio a frame after the video")
-        << qint64(0) << quint64(1023) << QByteArray() << 50u << 100u << 19;
+        << qint64(0) << true << quint64(1023) << QByteArray() << 50u << 100u << 19 << -1 << -1;
     QTest::newRow("audio a frame after the video, cut before it")
-        << qint64(0) << quint64(1023) << QByteArray() << 0u << 50u << 0;
+        << qint64(0) << true << quint64(1023) << QByteArray() << 0u << 50u << 0 << -1 << -1;
     QTest::newRow("video a frame after the audio")
-        << qint64(3600) << quint64(0) << QByteArray() << 50u << 100u << 20;
-    QTest::newRow("both ten hours in")
-        << qint64(tenHours * 90000) << tenHours * 44100 << QByteArray() << 50u << 100u << 20;
-    QTest::newRow("audio only, its own start")
-        << qint64(-1) << tenHours * 44100 + 512 << QByteArray() << 50u << 100u << 20;
+        << qint64(3600) << true << quint64(0) << QByteArray() << 50u << 100u << 20 << -1 << -1;
+    QTest::newRow("both ten hours in") << qint64(tenHours * 90000) << true << tenHours * 44100
+                                       << QByteArray() << 50u << 100u << 20 << -1 << -1;
+    QTest::newRow("audio only, its own start") << qint64(-1) << true << tenHours * 44100 + 512
+                                               << QByteArray() << 50u << 100u << 20 << -1 << -1;
     // An empty edit of 1 s (movie units of 1/1000 s), then all the media: the audio starts
     // 1 s after the video.
     const QByteArray delay =
         box("edts", fullBox("elst", {2, 1000, 0xFFFFFFFF, 0x10000, 0, 0, 0x10000}));
     QTest::newRow("audio delayed by its edit list")
-        << qint64(0) << quint64(0) << delay << 150u << 200u << 20;
+        << qint64(0) << true << quint64(0) << delay << 150u << 200u << 20 << -1 << -1;
+    // The encoder's delay skipped by the edit list: 0.50 s plays media from 23074 on, in
+    // the 23rd sample (ffprobe starts the file at the delay's packet).
+    QTest::newRow("audio only, encoder delay skipped")
+        << qint64(-1) << true << quint64(0) << editList(0, 0, 1024) << 50u << 100u << 21 << 44
+        << 23074 - 21 * 1024;
+    // A track with no samples anywhere does not start the file: the cut counts from the
+    // audio.
+    QTest::newRow("video without fragments, audio ten hours in")
+        << qint64(0) << false << tenHours * 44100 << QByteArray() << 50u << 100u << 20 << 43
+        << 22050 - 20 * 1024;
 }
 
 // Which samples a cut keeps, read against ffprobe's times of the source's packets, counted
 // from the file's start time.
 void TestMp4Converter::fragmentStarts() {
     QFETCH(qint64, videoTime);
+    QFETCH(bool, videoFragment);
     QFETCH(quint64, audioTime);
     QFETCH(QByteArray, edts);
     QFETCH(quint32, cutStart);
     QFETCH(quint32, cutEnd);
     QFETCH(int, first);
-    const Fixture fixture = timedFragments(videoTime, audioTime, edts);
-    const QString source = path(QString("timed %1.mp4").arg(QTest::currentDataTag()));
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fixture.file);
-    file.close();
-
-    const int streams = videoTime >= 0 ? 2 : 1;
-    const QJsonObject probe = FfmpegTools::probe(source);
-    QCOMPARE(probe["streams"].toArray().size(), streams);
-    const double fileStart = probe["format"].toObject()["start_time"].toString().toDouble();
-    const QList<Packet> packets = FfmpegTools::audioPackets(source, 0, true);
-    QCOMPARE(packets.size(), 100);
-    // ffprobe's time of each packet on the file's timeline, in samples.
-    const auto shownAt = [&](int i) {
-        return qRound64((double(packets[i].pts) / 44100 - fileStart) * 44100);
-    };
+    QFETCH(int, last);
+    QFETCH(int, skip);
+    const Fixture fixture = timedFragments(videoTime, audioTime, edts, videoFragment);
     const qint64 from = qint64(cutStart) * 441;
     const qint64 to = qint64(cutEnd) * 441;
-    int played = 0;
-    while (played + 1 < packets.size() && shownAt(played + 1) <= from)
-        ++played;
-    QCOMPARE(qMax(played - 1, 0), first);
-    int last = played;
-    while (last + 1 < packets.size() && shownAt(last + 1) < to)
-        ++last;
+    Words elst{1, quint32(to - from), quint32(skip), 0x10000};
+    if (last < 0) {
+        const QString source = path(QString("timed %1.mp4").arg(QTest::currentDataTag()));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture.file);
+        file.close();
+
+        const int streams = videoTime >= 0 ? 2 : 1;
+        const QJsonObject probe = FfmpegTools::probe(source);
+        QCOMPARE(probe["streams"].toArray().size(), streams);
+        const double fileStart = probe["format"].toObject()["start_time"].toString().toDouble();
+        const QList<Packet> packets = FfmpegTools::audioPackets(source, 0, true);
+        QCOMPARE(packets.size(), 100);
+        // ffprobe's time of each packet on the file's timeline, in samples.
+        const auto shownAt = [&](int i) {
+            return qRound64((double(packets[i].pts) / 44100 - fileStart) * 44100);
+        };
+        int played = 0;
+        while (played + 1 < packets.size() && shownAt(played + 1) <= from)
+            ++played;
+        QCOMPARE(qMax(played - 1, 0), first);
+        last = played;
+        while (last + 1 < packets.size() && shownAt(last + 1) < to)
+            ++last;
+        // The edit list starts at the cut's sample (or where the audio starts) and lasts to
+        // the stop.
+        const qint64 playFrom = qMax(from, shownAt(0));
+        elst = Words{1, quint32(to - playFrom), quint32(playFrom - shownAt(first)), 0x10000};
+    }
 
     ConversionResult result = R::NotRun;
     const QByteArray out = convertBytes(fixture.file, cutStart, cutEnd, true, &result);
@@ -1177,11 +1351,73 @@ void TestMp4Converter::fragmentStarts() {
     const QByteArray media = fixture.samples.mid(first, last - first + 1).join();
     QCOMPARE(BoxView::u32(out, view.offset("mdat")), quint32(media.size() + 8));
     QCOMPARE(out.mid(view.offset("mdat") + 8, media.size()), media);
-    // The edit list starts at the cut's sample (or where the audio starts) and lasts to the
-    // stop.
-    const qint64 playFrom = qMax(from, shownAt(0));
-    QCOMPARE(BoxView::entries(view.box("moov/trak/edts/elst")),
-             (Words{1, quint32(to - playFrom), quint32(playFrom - shownAt(first)), 0x10000}));
+    QCOMPARE(BoxView::entries(view.box("moov/trak/edts/elst")), elst);
+}
+
+void TestMp4Converter::fragmentEntries_data() {
+    QTest::addColumn<Words>("entries"); // the entry each fragment names
+    QTest::addColumn<quint32>("count"); // samples in each fragment's run
+    QTest::addColumn<ConversionResult>("result");
+    QTest::addColumn<QList<int>>("kept"); // fragments whose samples the music file holds
+    QTest::newRow("clear fragments after encrypted ones")
+        << Words{1, 2, 1, 2} << 25u << R::Written << QList<int>{1, 3};
+    QTest::newRow("default sizes, count 0xFFFFFFFF")
+        << Words{2} << 0xFFFFFFFFu << R::DamagedIndex << QList<int>();
+}
+
+// Fragments of a track whose sample description holds an encrypted enca (1) and a clear
+// mp4a (2): each names its entry in its track fragment header; its run takes the sizes of
+// the defaults.
+void TestMp4Converter::fragmentEntries() {
+    QFETCH(Words, entries);
+    QFETCH(quint32, count);
+    QFETCH(ConversionResult, result);
+    QFETCH(QList<int>, kept);
+    const std::vector<uint8_t> clear = MusicFileWriter::aacDescription({0x12, 0x10});
+    const QByteArray entry =
+        QByteArray(reinterpret_cast<const char *>(clear.data()), qsizetype(clear.size())).mid(16);
+    QByteArray encrypted = entry;
+    encrypted.replace(4, 4, "enca");
+    const QByteArray stbl = box("stsd", be32(0) + be32(2) + encrypted + entry) +
+                            fullBox("stts", {0}) + fullBox("stsc", {0}) + fullBox("stsz", {0, 0}) +
+                            fullBox("stco", {0});
+    const QByteArray moov =
+        box("moov", fullBox("mvhd", Words{0, 0, 1000, 0} + Words(21, 0)) +
+                        box("trak", fullBox("tkhd", Words{0, 0, 1} + Words(20, 0)) +
+                                        box("mdia", fullBox("mdhd", {0, 0, 44100, 0, 0}) +
+                                                        fullBox("hdlr", {0, 0x736f756e, 0, 0, 0}) +
+                                                        box("minf", box("stbl", stbl)))) +
+                        box("mvex", fullBox("trex", {1, 1, 1024, 100, 0})));
+    QByteArray file = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + moov;
+    QList<QByteArray> fragments;
+    for (int f = 0; f < entries.size(); ++f) {
+        const quint32 stored = qMin(count, 25u);
+        QByteArray data;
+        for (quint32 i = 0; i < stored; ++i)
+            data += be32(quint32(f << 8 | i)) + QByteArray(96, char(f));
+        fragments << data;
+        // Flags: description index, default-base-is-moof; the run has a data offset only.
+        const auto moofWith = [&](quint32 offset) {
+            return box("moof",
+                       fullBox("mfhd", {quint32(f + 1)}) +
+                           box("traf", box("tfhd", be32(0x020002) + be32(1) + be32(entries[f])) +
+                                           box("trun", be32(1) + be32(count) + be32(offset))));
+        };
+        file += moofWith(quint32(moofWith(0).size() + 8)) + box("mdat", data);
+    }
+    ConversionResult got = R::NotRun;
+    const QByteArray out = convertBytes(file, 0, 0, false, &got);
+    QCOMPARE(got, result);
+    if (result != R::Written) {
+        QVERIFY(out.isEmpty());
+        return;
+    }
+    QByteArray media;
+    for (int f : kept)
+        media += fragments[f];
+    const BoxView view(out);
+    QCOMPARE(BoxView::u32(out, view.offset("mdat")), quint32(media.size() + 8));
+    QCOMPARE(out.mid(view.offset("mdat") + 8, media.size()), media);
 }
 
 QTEST_GUILESS_MAIN(TestMp4Converter)

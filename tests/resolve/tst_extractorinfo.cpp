@@ -13,6 +13,9 @@ private slots:
     void tags();
     void notInformation_data();
     void notInformation();
+    void headers_data();
+    void headers();
+    void longThumbnailList();
 };
 
 namespace {
@@ -153,6 +156,69 @@ void TestExtractorInfo::notInformation_data() {
 void TestExtractorInfo::notInformation() {
     QFETCH(QByteArray, answer);
     QVERIFY(!ExtractorInfo::fromJson(answer));
+}
+
+void TestExtractorInfo::headers_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("plain") << "Referer"
+                           << "https://www.example/watch?v=1" << true;
+    QTest::newRow("tab in the value") << "X-Note"
+                                      << "a\tb" << true;
+    QTest::newRow("UTF-8 in the value") << "X-Title" << QString::fromUtf8("Sp\xc3\xa4t") << true;
+    QTest::newRow("CR LF in the value") << "Cookie"
+                                        << "a=b\r\nX-Injected: 1" << false;
+    QTest::newRow("LF alone in the value") << "Cookie"
+                                           << "a=b\nX-Injected: 1" << false;
+    QTest::newRow("NUL in the value") << "Cookie" << QString("a=b") + QChar(0) + "c" << false;
+    QTest::newRow("DEL in the value") << "Cookie"
+                                      << "a=b\x7f" << false;
+    QTest::newRow("CR LF in the name") << "X-A\r\nX-Injected"
+                                       << "1" << false;
+    QTest::newRow("colon in the name") << "X-Injected: 1\r\nX-B"
+                                       << "1" << false;
+    QTest::newRow("space in the name") << "X A"
+                                       << "1" << false;
+    QTest::newRow("empty name") << ""
+                                << "1" << false;
+}
+
+// A header that would not stay one header line is left out, and its name kept for the note.
+void TestExtractorInfo::headers() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, sent);
+    const QJsonObject format{{"format_id", "140"},
+                             {"url", "https://media.example/a"},
+                             {"http_headers", QJsonObject{{"User-Agent", "UA/1"}, {name, value}}}};
+    const auto info = ExtractorInfo::fromJson(json(QJsonObject{{"formats", QJsonArray{format}}}));
+    QVERIFY(info);
+    const ExtractorFormat &read = info->formats.value(0);
+    HttpHeaders expected{{"User-Agent", "UA/1"}};
+    if (sent)
+        expected.append({name.toUtf8(), value.toUtf8()});
+    std::sort(expected.begin(), expected.end());
+    HttpHeaders headers = read.headers;
+    std::sort(headers.begin(), headers.end());
+    QCOMPARE(headers, expected);
+    QCOMPARE(read.droppedHeaders, sent ? QList<QByteArray>() : QList<QByteArray>{name.toUtf8()});
+}
+
+// However long the list, a few best thumbnails are kept, best first and each once.
+void TestExtractorInfo::longThumbnailList() {
+    QJsonArray listed;
+    for (int i = 0; i < 100000; ++i)
+        listed.append(QJsonObject{
+            {"url", QString("https://i.example/%1.%2").arg(i / 2).arg(i % 2 ? "webp" : "jpg")}});
+    const auto info = ExtractorInfo::fromJson(
+        json(QJsonObject{{"thumbnail", "https://i.example/49999.webp"}, {"thumbnails", listed}}));
+    QVERIFY(info);
+    QList<QUrl> best;
+    for (int i = 99999; best.size() < ExtractorInfo::maxThumbnails; --i)
+        best.append(QString("https://i.example/%1.%2").arg(i / 2).arg(i % 2 ? "webp" : "jpg"));
+    QCOMPARE(info->thumbnails, best);
 }
 
 QTEST_GUILESS_MAIN(TestExtractorInfo)

@@ -180,6 +180,16 @@ void TestHttpServer::addMalformedRoutes() {
     raw("/early-hints", "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n"
                         "HTTP/1.1 200 OK\r\nContent-Length: " +
                             length + "\r\n\r\n" + body);
+    const QByteArray half = QByteArray::number(body.size() / 2);
+    raw("/range-in-200",
+        "HTTP/1.1 200 OK\r\nContent-Range: bytes 0-" + QByteArray::number(body.size() / 2 - 1) +
+            '/' + length + "\r\nContent-Length: " + half + "\r\n\r\n" + body.left(body.size() / 2));
+    raw("/whole-range-in-200", "HTTP/1.1 200 OK\r\nContent-Range: bytes 0-" +
+                                   QByteArray::number(body.size() - 1) + '/' + length +
+                                   "\r\nContent-Length: " + length + "\r\n\r\n" + body);
+    raw("/whole-range-in-200-cut",
+        "HTTP/1.1 200 OK\r\nContent-Range: bytes 0-" + QByteArray::number(body.size() - 1) + '/' +
+            length + "\r\nConnection: close\r\n\r\n" + body.left(body.size() / 2));
     raw("/continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " + length +
                          "\r\n\r\n" + body);
     const QByteArray gzip = qCompress(body).mid(4); // a stand-in: any bytes serve

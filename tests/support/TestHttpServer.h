@@ -41,6 +41,10 @@ using TestHttpResponse = HttpResponse;
 //   /chunked-and-length  Content-Length 1000 with Transfer-Encoding: chunked and the whole body
 //   /bad-chunk           chunked, the size line after 100 000 bytes is "zzz"
 //   /nolength-reset      no length, 150 000 bytes, then the connection is reset
+//   /range-in-200        200 whose Content-Range names the first half, with that half's length
+//                        and bytes
+//   /whole-range-in-200  200 whose Content-Range names the whole body, with its length
+//   /whole-range-in-200-cut  the same without a length, closed after half the body
 //   /early-hints         103 Early Hints before the 200
 //   /continue            100 Continue before the 200
 //   /gzip                "Content-Encoding: gzip" (to a request for identity)

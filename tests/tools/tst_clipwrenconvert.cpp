@@ -15,6 +15,9 @@ private slots:
     void neverReplacesAFile();
     void merges_data();
     void merges();
+    void sameStemAtOnce();
+    void namesStayOnTheirLine_data();
+    void namesStayOnTheirLine();
     void reportsFailures_data();
     void reportsFailures();
     void usageErrors_data();
@@ -39,6 +42,8 @@ private:
     Run convert(const QString &workDir, const QStringList &arguments);
     bool tool(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
     Probe probe(const QString &path);
+    // The audio ffmpeg decodes, edit list applied, as 16-bit samples.
+    QByteArray decoded(const QString &path);
     QString source(const QString &name) const { return sources.filePath(name); }
     QString copied(const QTemporaryDir &dir, const QString &sourceName, const QString &name);
 
@@ -112,6 +117,12 @@ TestClipwrenConvert::Probe TestClipwrenConvert::probe(const QString &path) {
     return result;
 }
 
+QByteArray TestClipwrenConvert::decoded(const QString &path) {
+    QByteArray samples;
+    tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"}, &samples);
+    return samples;
+}
+
 QString TestClipwrenConvert::copied(const QTemporaryDir &dir, const QString &sourceName,
                                     const QString &name) {
     const QString path = dir.filePath(name);
@@ -157,6 +168,7 @@ void TestClipwrenConvert::initTestCase() {
     QFile zeros(source("zeros.bin"));
     QVERIFY(zeros.open(QIODevice::WriteOnly));
     zeros.write(QByteArray(4096, '\0'));
+    QVERIFY(QDir(sources.path()).mkdir("folder.flv"));
 }
 
 void TestClipwrenConvert::converts_data() {
@@ -222,6 +234,11 @@ void TestClipwrenConvert::converts_data() {
                                                  << "Band - Song.mp4" << whole << "Band - Song.m4a"
                                                  << "Band"
                                                  << "Song";
+    // The longest name file systems take: its temporary name must be shorter.
+    QTest::newRow("255-byte name")
+        << "av.mp4" << QString(251, 'a') + ".mp4" << whole << QString(251, 'a') + ".m4a"
+        << ""
+        << "";
     QTest::newRow("dotted folder") << "av.mp4"
                                    << "my.videos/A - B.mp4" << whole << "my.videos/A - B.m4a"
                                    << "A"
@@ -251,6 +268,8 @@ void TestClipwrenConvert::converts() {
 
     if (cut.isEmpty()) {
         QCOMPARE(out.packets, in.packets);
+        const QByteArray samples = decoded(dir.filePath(outputName));
+        QVERIFY(!samples.isEmpty() && samples == decoded(source(sourceName)));
         return;
     }
     // The kept packets are one run of the source's, from about 1.5 s to about 3.25 s
@@ -341,6 +360,81 @@ void TestClipwrenConvert::merges() {
     QCOMPARE(out.packets, probe(source("audio.m4a")).packets);
 }
 
+// big.flv and big.mp4 converted by two programs at the same time: each music file is
+// written under a temporary name of its own, and each holds its own input's audio.
+void TestClipwrenConvert::sameStemAtOnce() {
+    QTemporaryDir dir;
+    copied(dir, "av.mp4", "big.mp4");
+    copied(dir, "surround.flv", "big.flv");
+    QProcess flv;
+    QProcess mp4;
+    for (const auto &[process, input] : {std::pair{&flv, "big.flv"}, std::pair{&mp4, "big.mp4"}}) {
+        process->setProcessEnvironment(sanitizerLog.environment());
+        process->setWorkingDirectory(dir.path());
+        process->start(CLIPWREN_CONVERT, {input});
+    }
+    QVERIFY(flv.waitForFinished(120000) && mp4.waitForFinished(120000));
+    QCOMPARE(flv.exitCode(), 0);
+    QCOMPARE(mp4.exitCode(), 0);
+    const QString flvLine = QString::fromUtf8(flv.readAllStandardOutput());
+    const QString mp4Line = QString::fromUtf8(mp4.readAllStandardOutput());
+    const QStringList lines = QStringList{flvLine, mp4Line};
+    QVERIFY2(lines == QStringList({"big.m4a\tConversion successful !\n",
+                                   "big(1).m4a\tConversion successful !\n"}) ||
+                 lines == QStringList({"big(1).m4a\tConversion successful !\n",
+                                       "big.m4a\tConversion successful !\n"}),
+             qPrintable(lines.join("")));
+    const QString fromFlv = dir.filePath(flvLine.section('\t', 0, 0));
+    const QString fromMp4 = dir.filePath(mp4Line.section('\t', 0, 0));
+    QCOMPARE(probe(fromFlv).streams, QStringList{"audio/aac/48000"});
+    QCOMPARE(probe(fromFlv).packets, probe(source("surround.flv")).packets);
+    QCOMPARE(probe(fromMp4).streams, QStringList{"audio/aac/44100"});
+    QCOMPARE(probe(fromMp4).packets, probe(source("av.mp4")).packets);
+    QVERIFY(!decoded(fromFlv).isEmpty() && decoded(fromFlv) == decoded(source("surround.flv")));
+    QVERIFY(!decoded(fromMp4).isEmpty() && decoded(fromMp4) == decoded(source("av.mp4")));
+    QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files), QStringList());
+}
+
+// Names are printed with their line breaks, tabs and backslashes escaped, so that each
+// result stays one line of two fields.
+void TestClipwrenConvert::namesStayOnTheirLine_data() {
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("line break") << "two\nlines.mp4"
+                                << "two\nlines.m4a"
+                                << "two\\nlines.m4a\tConversion successful !\n";
+    QTest::newRow("tab and carriage return") << "a\tb\r.flv"
+                                             << "a\tb\r.m4a"
+                                             << "a\\tb\\r.m4a\tConversion successful !\n";
+    QTest::newRow("backslash before n") << "back\\nslash.mp4"
+                                        << "back\\nslash.m4a"
+                                        << "back\\\\nslash.m4a\tConversion successful !\n";
+    QTest::newRow("other control character") << "bell\x07.mp4"
+                                             << "bell\x07.m4a"
+                                             << "bell\\x07.m4a\tConversion successful !\n";
+    QTest::newRow("refused") << "notes\n.txt" << QString() << "notes\\n.txt\tNot an MP4 file !\n";
+}
+
+void TestClipwrenConvert::namesStayOnTheirLine() {
+    QFETCH(QString, inputName);
+    QFETCH(QString, outputName);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    copied(dir,
+           inputName.endsWith(".flv")   ? "av.flv"
+           : inputName.endsWith(".txt") ? "notes.txt"
+                                        : "av.mp4",
+           inputName);
+    const Run run = convert(dir.path(), {inputName});
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    if (outputName.isEmpty())
+        return;
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(probe(dir.filePath(outputName)).packets,
+             probe(source(inputName.endsWith(".flv") ? "av.flv" : "av.mp4")).packets);
+}
+
 void TestClipwrenConvert::reportsFailures_data() {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<QString>("expected");
@@ -358,6 +452,9 @@ void TestClipwrenConvert::reportsFailures_data() {
     QTest::newRow("cut after the end") << QStringList{"--cut", "1:00-1:10", "good.mp4", "good.flv"}
                                        << "good.mp4\tThe cut holds no audio !\n"
                                           "good.flv\tThe cut holds no audio !\n";
+    QTest::newRow("folders") << QStringList{"folder.mp4", "folder"}
+                             << "folder.mp4\tThis is a folder, not a file !\n"
+                                "folder\tThis is a folder, not a file !\n";
     QTest::newRow("zeros named flv")
         << QStringList{"zeros.flv"} << "zeros.flv\tCorrupted FLV file !\n";
     QTest::newRow("one bad among good") << QStringList{"good.mp4", "missing.mp4", "good.flv"}
@@ -377,6 +474,8 @@ void TestClipwrenConvert::reportsFailures() {
     copied(dir, "zeros.bin", "zeros.flv");
     copied(dir, "av.mp4", "good.mp4");
     copied(dir, "av.flv", "good.flv");
+    QVERIFY(QDir(dir.path()).mkdir("folder.mp4"));
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
 
     const Run run = convert(dir.path(), inputs);
     QCOMPARE(run.exitCode, 1);
@@ -449,6 +548,7 @@ void TestClipwrenConvert::info_data() {
                                 "Sample rate: 48 kHz\n";
     QTest::newRow("not flv") << "av.mp4" << 1 << "av.mp4\tNot a valid FLV file !\n";
     QTest::newRow("missing") << "missing.flv" << 1 << "missing.flv\tUnable to read FLV file !\n";
+    QTest::newRow("folder") << "folder.flv" << 1 << "folder.flv\tThis is a folder, not a file !\n";
 }
 
 void TestClipwrenConvert::info() {

@@ -111,7 +111,8 @@ std::string CommandLine::help() {
             "Prints one line per FILE: the music file written (or the FILE itself\n"
             "when nothing was written), a tab, and the converter's message; with\n"
             "--merge one line: the merged file written (or VIDEO), a tab, and the\n"
-            "merge's message.\n"
+            "merge's message. In names, a backslash is printed as \\\\ and control\n"
+            "characters as \\n, \\t, \\r or \\xHH, so that each stays on its line.\n"
             "Exit status: 0 every FILE converted (or merged), 1 some FILE failed,\n"
             "2 usage error.\n");
 }

@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 #include "ConversionTexts.h"
+#include "LineText.h"
 #include "MergeTexts.h"
 #include "Mp4Merger.h"
 #include "MusicConversion.h"
+#include "OutputFile.h"
 
 #include <cstdio>
 #ifdef __GLIBC__
@@ -20,11 +22,11 @@ int printFlvInfo(const std::string &path) {
     const ConversionTexts texts;
     MusicConversion reader;
     if (reader.readFlvInfo(path) != ConversionResult::Written) {
-        writeLine(path + '\t' + texts.flvInfoFailure(reader.result()));
+        writeLine(LineText::escaped(path) + '\t' + texts.flvInfoFailure(reader.result()));
         return 1;
     }
     const FlvAudioInfo &info = reader.flvInfo();
-    writeLine("File: " + path);
+    writeLine("File: " + LineText::escaped(path));
     writeLine("Sound format: " + texts.flvSoundFormat(info.channelConfiguration, info.soundFormat));
     writeLine("Sample size: " + texts.flvSampleSize(info.sampleBits));
     writeLine("Sample rate: " + texts.flvSampleRate(info.sampleRate));
@@ -36,7 +38,8 @@ int merge(const std::string &video, const std::string &audio, const std::string 
     merger.merge(video.c_str(), audio.c_str(),
                  (output.empty() ? Mp4Merger::outputFor(video) : output).c_str());
     const std::string &reported = merger.outputPath().empty() ? video : merger.outputPath();
-    writeLine(reported + '\t' + MergeTexts().result(merger.result(), merger.detail()));
+    writeLine(LineText::escaped(reported) + '\t' +
+              MergeTexts().result(merger.result(), merger.detail()));
     return merger.result() == MergeResult::Written ? 0 : 1;
 }
 
@@ -57,6 +60,8 @@ int main(int argc, char *argv[]) {
         return 2;
     }
 
+    // Ctrl-C leaves no half-written music file or merged file behind.
+    OutputFile::removeTemporaryFilesOnInterrupt();
     switch (commandLine.mode()) {
     case CommandLine::Mode::Help:
         std::fputs(CommandLine::help().c_str(), stdout);
@@ -83,7 +88,7 @@ int main(int argc, char *argv[]) {
         // A partial conversion names the file it wrote, and fails all the same.
         const std::string &reported =
             conversion.outputPath().empty() ? file : conversion.outputPath();
-        writeLine(reported + '\t' +
+        writeLine(LineText::escaped(reported) + '\t' +
                   texts.result(conversion.result(), conversion.kind(), conversion.detail()));
         if (!conversion.succeeded())
             status = 1;

@@ -3,9 +3,11 @@
 #include "ExtractorRun.h"
 #include "FormatChoice.h"
 #include "JobState.h"
+#include "MemoryFetch.h"
 #include "MusicConversion.h"
 #include "MusicTags.h"
 #include "PiecePlan.h"
+#include "StreamCompleteness.h"
 #include "TransferResult.h"
 
 #include <QObject>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundConversion;
 class Downloader;
 class Transfer;
 
@@ -45,9 +48,9 @@ public:
     DownloadJob(Downloader &downloader, const Request &request, QObject *parent);
     ~DownloadJob() override;
 
-    // False when no download slot is free; nothing has started then.
+    // False when no download slot is free; the job still waits then.
     bool start();
-    // Ends the job as cancelled, unless it has ended already.
+    // Ends the job as cancelled, unless it has ended already; a waiting job never starts.
     void cancel();
 
     JobState state() const { return state_; }
@@ -76,6 +79,10 @@ private:
         QString title;     // cleaned for a file name; may be empty
         MusicTags tags;
         QUrl cover; // a picture for the music file; empty for none
+        // Headers the resolver was given but does not send.
+        QList<QByteArray> droppedHeaders;
+        // What the resolver said of the stream's size and duration.
+        StreamCompleteness::Expected expected;
     };
 
     void findVideo();
@@ -90,20 +97,26 @@ private:
     // Fetches the cover picture into tags, then converts; a cover that fails never fails
     // the job, it is only told.
     void fetchCover(const QString &video);
-    void coverEnded(const QString &video, const TransferResult &result);
+    void coverEnded(const QString &video, const MemoryFetch::Result &result);
     void convert(const QString &video, const QString &note = QString());
+    void converted(const QString &video, const QString &note, const MusicConversion &conversion);
     void rename(const QString &name);
     void end(JobState state, const QString &reason = QString());
 
     Downloader &downloader;
     const Request request;
     const bool byExtractor;
-    JobState state_ = JobState::PageDownload;
+    JobState state_ = JobState::Waiting;
     QString name_;
     std::unique_ptr<ExtractorRun> extractor;
     QPointer<Transfer> transfer;
+    std::unique_ptr<MemoryFetch> coverFetch;
+    BackgroundConversion *conversion;
     MusicTags tags;
     QUrl cover;
+    StreamCompleteness::Expected expected;
+    // Told with the job's end: what the request left out.
+    QString requestNote;
     // A signed link may expire before it is fetched: the extractor is asked once more.
     bool askedAgain = false;
     // The page download was stopped for its size rather than by the user.

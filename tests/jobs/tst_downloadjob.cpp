@@ -3,6 +3,7 @@
 // streams and thumbnails come from the test server on 127.0.0.1, and the music file is read
 // back by ffprobe and by GStreamer.
 
+#include "BoxView.h"
 #include "DownloadJob.h"
 #include "Downloader.h"
 #include "FfmpegTools.h"
@@ -79,31 +80,40 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { qunsetenv("CLIPWREN_EXTRACTOR"); }
     // First: no image plugin may have been loaded before it hides them.
+    void withoutTheWebpPlugin_data();
     void withoutTheWebpPlugin();
     void musicFromRecordedInformation_data();
     void musicFromRecordedInformation();
+    void hostileAnswers_data();
+    void hostileAnswers();
 
 private:
-    // Runs a Music job for the recorded video into a new folder; its end and its file.
+    // Runs a Music job for the recorded video into a new folder, the recorded thumbnails'
+    // paths replaced by thumbnailPaths unless empty; its end and its file.
     struct Outcome {
         JobState state;
         QString reason;
         QString file;
         QStringList left; // everything in the folder afterwards
     };
-    Outcome runJob(const QByteArray &thumbnailPaths);
+    Outcome runJob(const QByteArray &thumbnailPaths, int pictureTimeLimitMs = 60000);
 
     QTemporaryDir dir;
     TestHttpServer server;
     QString extractor;
-    QString dash;        // the audio-only fragmented MP4 served as format 140
-    QByteArray recorded; // the information with the server's address in place
+    QStringList pluginPaths; // where Qt finds its plugins
+    QString dash;            // the audio-only fragmented MP4 served as format 140
+    QByteArray recorded;     // the information with the server's address in place
+    // How format 140 is served: "ranged" as the service does, "whole" or "cut" (after its
+    // second fragment) without a length and ignoring ranges.
+    QByteArray audioServed = "ranged";
     int outputs = 0;
 };
 
 void TestDownloadJob::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY(server.isListening());
+    pluginPaths = QCoreApplication::libraryPaths();
     const QString missing = FfmpegTools::missing();
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY2(!QStandardPaths::findExecutable("gst-discoverer-1.0").isEmpty(),
@@ -112,24 +122,42 @@ void TestDownloadJob::initTestCase() {
     QVERIFY2(!extractor.isEmpty(), "yt-dlp is not installed (tools/install-deps.sh installs it)");
     qunsetenv("CLIPWREN_INFO_ENDPOINT");
 
-    // The service's DASH audio: about 100 kB of AAC in fragments, over three pieces.
+    // The service's DASH audio: about 200 kB of AAC in fragments of two seconds, over
+    // several pieces.
     const QString video = dir.filePath("video.mp4");
     QString made = FfmpegTools::make({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f",
                                       "lavfi", "-i", "sine=frequency=440", "-t", "12", "-c:v",
                                       "libx264", "-c:a", "aac", "-b:a", "128k", video});
     QVERIFY2(made.isEmpty(), qPrintable(made));
     dash = dir.filePath("dash-audio.m4a");
-    made = FfmpegTools::make({"-i", video, "-vn", "-c:a", "copy", "-f", "mp4", "-movflags",
-                              "frag_keyframe+empty_moov+default_base_moof", dash});
+    made = FfmpegTools::make({"-i", video, "-vn", "-c:a", "copy", "-f", "mp4", "-frag_duration",
+                              "2000000", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
+                              dash});
     QVERIFY2(made.isEmpty(), qPrintable(made));
     QVERIFY(QFileInfo(dash).size() > 3 * pieceBytes);
     const QByteArray audio = fileBytes(dash);
-    server.route("/videoplayback", [audio](const TestHttpRequest &request) {
-        if (request.query("itag") == "140")
+    qsizetype offset = 0;
+    QList<qsizetype> fragments;
+    for (const QString &line : BoxView(audio).tree()) {
+        const QStringList fields = line.split(' ');
+        if (fields[0] == "0" && fields[1] == "moof")
+            fragments.append(offset);
+        if (fields[0] == "0")
+            offset += fields[2].toLongLong();
+    }
+    QVERIFY(fragments.size() >= 4);
+    const QByteArray cut = audio.left(fragments[2]);
+    server.route("/videoplayback", [this, audio, cut](const TestHttpRequest &request) {
+        TestHttpResponse response; // only the audio is ever fetched
+        response.status = 404;
+        if (request.query("itag") != "140")
+            return response;
+        if (audioServed == "ranged")
             return TestHttpServer::ranged(audio, request, "\"itag140\"");
-        TestHttpResponse other; // only the audio is ever fetched
-        other.status = 404;
-        return other;
+        response.status = 200;
+        response.body = audioServed == "cut" ? cut : audio;
+        response.framing = TestHttpResponse::Framing::Close;
+        return response;
     });
 
     const QString webp = dir.filePath("cover.webp");
@@ -146,24 +174,48 @@ void TestDownloadJob::initTestCase() {
     QVERIFY2(made.isEmpty(), qPrintable(made));
     for (const char *path : {"/vi/abcdefghijk/default.jpg", "/vi/abcdefghijk/hqdefault.jpg"})
         server.serveFile(path, jpeg, "image/jpeg");
+    // Pictures no one should wait for or keep: 2 GiB by their length, 17 MB without one,
+    // and one that stops after its first bytes.
+    const QByteArray jpegBytes = fileBytes(jpeg);
+    TestHttpResponse huge;
+    huge.raw = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 2147483648\r\n\r\n" +
+               jpegBytes;
+    server.route("/vi/abcdefghijk/huge.jpg", huge);
+    TestHttpResponse endless;
+    endless.body = jpegBytes + QByteArray(17 * 1024 * 1024, '\0');
+    endless.framing = TestHttpResponse::Framing::Close;
+    server.route("/vi/abcdefghijk/endless.jpg", endless);
+    TestHttpResponse stalled;
+    stalled.body = jpegBytes;
+    stalled.stallAfter = 100;
+    server.route("/vi/abcdefghijk/stalled.jpg", stalled);
 
-    recorded = RecordedExtractor::serviceInfo(server.url("").toString().toUtf8())
-                   .replace("10485760", QByteArray::number(pieceBytes));
+    // The served audio's size and duration in place of the service's.
+    recorded =
+        RecordedExtractor::serviceInfo(server.url("").toString().toUtf8())
+            .replace("10485760", QByteArray::number(pieceBytes))
+            .replace("\"filesize\": 3456789", "\"filesize\": " + QByteArray::number(audio.size()))
+            .replace("\"duration\": 212", "\"duration\": 12");
     QVERIFY(recorded.contains(QByteArray::number(pieceBytes)));
+    QVERIFY(recorded.contains("\"duration\": 12,"));
+    QVERIFY(recorded.contains(QByteArray::number(audio.size())));
 }
 
-TestDownloadJob::Outcome TestDownloadJob::runJob(const QByteArray &thumbnailPaths) {
+TestDownloadJob::Outcome TestDownloadJob::runJob(const QByteArray &thumbnailPaths,
+                                                 int pictureTimeLimitMs) {
     QByteArray info = recorded;
     // The recorded thumbnails are two JPEGs and the WebP, the WebP first.
-    info.replace("/vi/abcdefghijk/default.jpg", thumbnailPaths)
-        .replace("/vi/abcdefghijk/hqdefault.jpg", thumbnailPaths)
-        .replace("/vi/abcdefghijk/maxresdefault.webp", thumbnailPaths);
+    if (!thumbnailPaths.isEmpty())
+        info.replace("/vi/abcdefghijk/default.jpg", thumbnailPaths)
+            .replace("/vi/abcdefghijk/hqdefault.jpg", thumbnailPaths)
+            .replace("/vi/abcdefghijk/maxresdefault.webp", thumbnailPaths);
     if (RecordedExtractor::use(extractor, dir.path(), info).isEmpty())
         return {JobState::FindingVideo, "no extractor", QString(), QStringList()};
     const QString folder = dir.filePath("out" + QString::number(++outputs));
     QDir().mkpath(folder);
 
     Downloader downloader;
+    downloader.setMemoryFetchTimeLimit(pictureTimeLimitMs);
     DownloadJob::Request request;
     request.link = "https://www.youtube.com/watch?v=abcdefghijk";
     request.videoId = "abcdefghijk";
@@ -177,18 +229,35 @@ TestDownloadJob::Outcome TestDownloadJob::runJob(const QByteArray &thumbnailPath
             QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot)};
 }
 
-// Without Qt's WebP plugin the job still makes the music file, and says why it has no cover.
+void TestDownloadJob::withoutTheWebpPlugin_data() {
+    QTest::addColumn<QByteArray>("thumbnails"); // the recorded thumbnails' paths become this
+    QTest::addColumn<QString>("reason");        // a part of the end's reason
+    QTest::addColumn<QString>("cover");         // as ffprobe and GStreamer see it; empty for none
+
+    QTest::newRow("only the WebP: no cover, and why")
+        << QByteArray("/vi/abcdefghijk/maxresdefault.webp") << "WebP image plugin is not installed"
+        << QString();
+    QTest::newRow("the list as the site gives it, WebP first: a JPEG")
+        << QByteArray() << QString() << "32x24";
+}
+
+// Without Qt's WebP plugin the job still makes the music file, with a JPEG from the list
+// where there is one, and says why it has no cover where there is none.
 void TestDownloadJob::withoutTheWebpPlugin() {
-    const QStringList paths = QCoreApplication::libraryPaths();
+    QFETCH(QByteArray, thumbnails);
+    QFETCH(QString, reason);
+    QFETCH(QString, cover);
+    // Hidden until the tests that need the plugins: once Qt has seen them again, it keeps
+    // them.
     QCoreApplication::setLibraryPaths({dir.filePath("no-plugins")});
-    const Outcome end = runJob("/vi/abcdefghijk/maxresdefault.webp");
-    QCoreApplication::setLibraryPaths(paths);
+    const Outcome end = runJob(thumbnails);
     QCOMPARE(end.state, JobState::Done);
-    QVERIFY2(end.reason.contains("WebP image plugin is not installed"), qPrintable(end.reason));
+    QVERIFY2(reason.isEmpty() ? end.reason.isEmpty() : end.reason.contains(reason),
+             qPrintable(end.reason));
     QCOMPARE(end.left, QStringList{QFileInfo(end.file).fileName()});
     QCOMPARE(FfmpegTools::audioPackets(end.file), FfmpegTools::audioPackets(dash));
-    QCOMPARE(attachedPicture(end.file), QString());
-    QCOMPARE(gstreamerImage(end.file), QString());
+    QCOMPARE(attachedPicture(end.file), cover.isEmpty() ? QString() : "mjpeg " + cover);
+    QCOMPARE(gstreamerImage(end.file), cover.isEmpty() ? QString() : "image/jpeg " + cover);
 }
 
 void TestDownloadJob::musicFromRecordedInformation_data() {
@@ -210,6 +279,7 @@ void TestDownloadJob::musicFromRecordedInformation() {
     QFETCH(QByteArray, thumbnails);
     QFETCH(QString, reason);
     QFETCH(QString, cover);
+    QCoreApplication::setLibraryPaths(pluginPaths);
     const int before = int(server.requests().size());
     const Outcome end = runJob(thumbnails);
     QCOMPARE(end.state, JobState::Done);
@@ -242,6 +312,74 @@ void TestDownloadJob::musicFromRecordedInformation() {
     QCOMPARE(tagOf(end.file, "date"), QString("1987"));
     QCOMPARE(attachedPicture(end.file), cover.isEmpty() ? QString() : "mjpeg " + cover);
     QCOMPARE(gstreamerImage(end.file), cover.isEmpty() ? QString() : "image/jpeg " + cover);
+}
+
+void TestDownloadJob::hostileAnswers_data() {
+    QTest::addColumn<QByteArray>("audio");     // how format 140 is served
+    QTest::addColumn<QByteArray>("thumbnail"); // the only thumbnail
+    QTest::addColumn<int>("limitMs");          // the picture's time limit
+    QTest::addColumn<QByteArray>("header");    // added to format 140's headers
+    QTest::addColumn<JobState>("state");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray jpeg = "/vi/abcdefghijk/default.jpg";
+    const QString noCover = "The music file has no cover art: ";
+    QTest::newRow("a picture of 2 GiB by its length")
+        << QByteArray("ranged") << QByteArray("/vi/abcdefghijk/huge.jpg") << 60000 << QByteArray()
+        << JobState::Done << noCover + "the picture is larger than 16 MB";
+    QTest::newRow("a picture of 17 MB without a length")
+        << QByteArray("ranged") << QByteArray("/vi/abcdefghijk/endless.jpg") << 60000
+        << QByteArray() << JobState::Done << noCover + "the picture is larger than 16 MB";
+    // The picture never ends: the limit is all that ends it, however long it is.
+    QTest::newRow("a picture that stops coming")
+        << QByteArray("ranged") << QByteArray("/vi/abcdefghijk/stalled.jpg") << 300 << QByteArray()
+        << JobState::Done << noCover + "the picture took too long to arrive";
+    QTest::newRow("audio without a length, whole")
+        << QByteArray("whole") << jpeg << 60000 << QByteArray() << JobState::Done << QString();
+    QTest::newRow("audio without a length, cut between fragments")
+        << QByteArray("cut") << jpeg << 60000 << QByteArray() << JobState::ErrorDownloading
+        << "The download was cut short";
+    QTest::newRow("a line break in a header")
+        << QByteArray("ranged") << jpeg << 60000
+        << QByteArray(R"("X-Evil": "a\r\nX-Injected: 1", )") << JobState::Done
+        << "Headers with control characters were not sent: X-Evil";
+    QTest::newRow("a line break in a header's name")
+        << QByteArray("ranged") << jpeg << 60000 << QByteArray(R"("X-Evil\r\nX-Injected": "1", )")
+        << JobState::Done << "Headers with control characters were not sent: X-EvilX-Injected";
+}
+
+// Answers no honest server or extractor gives: the music file is made without what cannot
+// be had, or the job fails, and the end says which; nothing stays behind but the music file,
+// nothing is sent but whole headers.
+void TestDownloadJob::hostileAnswers() {
+    QFETCH(QByteArray, audio);
+    QFETCH(QByteArray, thumbnail);
+    QFETCH(int, limitMs);
+    QFETCH(QByteArray, header);
+    QFETCH(JobState, state);
+    QFETCH(QString, reason);
+    const QByteArray kept = recorded;
+    recorded.replace("\"Cookie\": \"CONSENT=YES+1\"", header + "\"Cookie\": \"CONSENT=YES+1\"");
+    audioServed = audio;
+    const int before = int(server.requests().size());
+    const Outcome end = runJob(thumbnail, limitMs);
+    audioServed = "ranged";
+    recorded = kept;
+    QCOMPARE(end.state, state);
+    QCOMPARE(end.reason, reason);
+    for (qsizetype i = before; i < server.requests().size(); ++i) {
+        const TestHttpRequest &request = server.requests()[i];
+        QCOMPARE(request.header("X-Injected"), QByteArray());
+        QVERIFY(request.header("X-Evil").isEmpty());
+    }
+    if (state != JobState::Done) {
+        QCOMPARE(end.left, QStringList());
+        return;
+    }
+    QCOMPARE(end.left, QStringList{QFileInfo(end.file).fileName()});
+    QCOMPARE(FfmpegTools::audioPackets(end.file), FfmpegTools::audioPackets(dash));
+    QCOMPARE(attachedPicture(end.file),
+             thumbnail.endsWith("default.jpg") ? QString("mjpeg 32x24") : QString());
 }
 
 QTEST_GUILESS_MAIN(TestDownloadJob)

@@ -15,6 +15,9 @@
 // image plugins, when the WebP one is installed.
 class CoverPicture {
 public:
+    // Real covers are well under this; anything larger is no cover.
+    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
     enum class Outcome {
         Usable,
         NotAPicture,   // neither JPEG, PNG nor WebP

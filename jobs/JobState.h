@@ -2,6 +2,7 @@
 
 // Where a download job is, as its entry in the list shows it. The last five are ends.
 enum class JobState {
+    Waiting,      // in the queue until a place is free
     FindingVideo, // the extractor resolves the link
     PageDownload,
     Downloading,

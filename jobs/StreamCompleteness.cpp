@@ -1,5 +1,9 @@
 #include "StreamCompleteness.h"
 
+#include "InputFile.h"
+#include "MediaPath.h"
+#include "Mp4Reach.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -7,32 +11,6 @@ namespace {
 
 quint32 be32(const QByteArray &b, int at) {
     return qFromBigEndian<quint32>(b.constData() + at);
-}
-
-bool mp4IsWhole(QFile &file) {
-    const qint64 size = file.size();
-    qint64 at = 0;
-    bool moov = false;
-    while (at < size) {
-        if (!file.seek(at))
-            return false;
-        const QByteArray head = file.read(16);
-        if (head.size() < 8)
-            return false;
-        qint64 boxSize = be32(head, 0);
-        if (boxSize == 1) { // a 64-bit size follows the type
-            if (head.size() < 16)
-                return false;
-            boxSize = qint64(qFromBigEndian<quint64>(head.constData() + 8));
-        } else if (boxSize == 0) { // the box runs to the end of the file
-            boxSize = size - at;
-        }
-        if (boxSize < 8 || boxSize > size - at)
-            return false;
-        moov = moov || head.mid(4, 4) == "moov";
-        at += boxSize;
-    }
-    return moov;
 }
 
 bool flvIsWhole(QFile &file) {
@@ -62,14 +40,20 @@ bool flvIsWhole(QFile &file) {
 
 } // namespace
 
-bool StreamCompleteness::isWhole(const QString &path) {
+bool StreamCompleteness::isWhole(const QString &path, const Expected &expected) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() < expected.bytes)
         return false;
     const QByteArray head = file.peek(8);
     if (head.startsWith("FLV"))
         return flvIsWhole(file);
-    if (head.size() == 8)
-        return mp4IsWhole(file);
-    return false;
+    InputFile input;
+    if (head.size() < 8 ||
+        input.open(MediaPath::converterPath(path).c_str()) != InputFile::Opening::Done)
+        return false;
+    const Mp4Reach reach = Mp4Reach::of(input);
+    // The extractor's duration counts for the audio the fragments hold.
+    return reach.isWhole(input.size()) &&
+           (expected.seconds < 0 || reach.audioSeconds < 0 ||
+            reach.audioSeconds + Mp4Reach::slackSeconds >= expected.seconds);
 }

@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include "BackgroundConversion.h"
 #include "ConverterMessages.h"
 #include "CoverPicture.h"
 #include "Downloader.h"
@@ -8,6 +9,7 @@
 #include "InfoPageParser.h"
 #include "MediaPath.h"
 #include "PartFile.h"
+#include "ServerText.h"
 #include "StreamCheck.h"
 #include "StreamCompleteness.h"
 
@@ -25,7 +27,8 @@ QString text(const char *source) {
 DownloadJob::DownloadJob(Downloader &downloader, const Request &request, QObject *parent)
     : QObject(parent), downloader(downloader), request(request),
       byExtractor(ExtractorLocator::resolverFor(request.link) ==
-                  ExtractorLocator::Resolver::Extractor) {}
+                  ExtractorLocator::Resolver::Extractor),
+      conversion(new BackgroundConversion(this)) {}
 
 DownloadJob::~DownloadJob() = default;
 
@@ -40,8 +43,12 @@ bool DownloadJob::start() {
 }
 
 void DownloadJob::cancel() {
-    if (extractor)
+    if (state_ == JobState::Waiting)
+        end(JobState::Cancelled);
+    else if (extractor)
         extractor->cancel();
+    else if (coverFetch)
+        coverFetch->cancel();
     else if (transfer)
         transfer->cancel();
 }
@@ -79,8 +86,14 @@ void DownloadJob::videoFound(const ExtractorResult &result) {
         end(JobState::NoLinksFound, chosen.reason);
         return;
     }
-    fetchStream({chosen.url, chosen.headers, chosen.chunkSize, title, result.info.tags(),
-                 CoverPicture::choose(result.info.thumbnails)});
+    fetchStream({chosen.url,
+                 chosen.headers,
+                 chosen.chunkSize,
+                 title,
+                 result.info.tags(),
+                 CoverPicture::choose(result.info.thumbnails),
+                 chosen.droppedHeaders,
+                 {chosen.fileSize, result.info.duration}});
 }
 
 bool DownloadJob::download(const QUrl &url, const QString &target, JobState stage,
@@ -165,8 +178,14 @@ void DownloadJob::pageSaved(const QString &pagePath) {
         return;
     }
 
-    fetchStream(
-        {QUrl::fromEncoded(link.toUtf8()), HttpHeaders(), 0, page.title, MusicTags(), QUrl()});
+    fetchStream({QUrl::fromEncoded(link.toUtf8()),
+                 HttpHeaders(),
+                 0,
+                 page.title,
+                 MusicTags(),
+                 QUrl(),
+                 {},
+                 {}});
 }
 
 void DownloadJob::fetchStream(const Stream &stream) {
@@ -177,6 +196,15 @@ void DownloadJob::fetchStream(const Stream &stream) {
                                                      id.isEmpty() ? QStringLiteral("video") : id);
     tags = stream.tags;
     cover = stream.cover;
+    expected = stream.expected;
+    if (!stream.droppedHeaders.isEmpty()) {
+        QStringList names;
+        for (const QByteArray &name : stream.droppedHeaders)
+            names.append(ServerText::shown(name));
+        requestNote = text(QT_TRANSLATE_NOOP("Tolvik", "Headers with control characters were "
+                                                       "not sent: %1"))
+                          .arg(names.join(QLatin1String(", ")));
+    }
     if (!download(stream.url, PartFile::keptFor(stream.url, path), JobState::Downloading,
                   stream.headers, PiecePlan(stream.pieceBytes))) {
         // The page's slot was freed before this end was told, so only another job can have
@@ -201,8 +229,9 @@ void DownloadJob::streamSaved(const TransferResult &result) {
                 : text(QT_TRANSLATE_NOOP("Tolvik", "The download is not an MP4 or FLV video")));
         return;
     }
-    // Without an announced length a cut connection looks like the end; the file tells.
-    if (!result.lengthKnown && !StreamCompleteness::isWhole(video)) {
+    // Without an announced length a cut connection looks like the end; the file, and what
+    // the extractor said of it, tell.
+    if (!result.lengthKnown && !StreamCompleteness::isWhole(video, expected)) {
         QFile::remove(video);
         end(JobState::ErrorDownloading,
             text(QT_TRANSLATE_NOOP("Tolvik", "The download was cut short")));
@@ -219,37 +248,38 @@ void DownloadJob::streamSaved(const TransferResult &result) {
 }
 
 void DownloadJob::fetchCover(const QString &video) {
-    transfer = downloader.startDownload(cover, video + QLatin1String(".cover"), HttpHeaders(),
-                                        Transfer::PartPolicy::Discard);
-    if (!transfer) {
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: no "
-                                                        "download slot was free")));
-        return;
-    }
-    connect(transfer, &Transfer::finished, this,
-            [this, video](const TransferResult &result) { coverEnded(video, result); });
+    coverFetch = downloader.fetchIntoMemory(cover, CoverPicture::maxBytes);
+    connect(coverFetch.get(), &MemoryFetch::finished, this,
+            [this, video](const MemoryFetch::Result &result) { coverEnded(video, result); });
+    coverFetch->start();
 }
 
-void DownloadJob::coverEnded(const QString &video, const TransferResult &result) {
-    transfer = nullptr;
-    if (result.status == TransferResult::Status::Cancelled) {
+void DownloadJob::coverEnded(const QString &video, const MemoryFetch::Result &result) {
+    // Deleted later: this runs inside the fetch's own signal.
+    coverFetch.release()->deleteLater();
+    const auto noCover = [this, video](const char *why) {
+        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: %1"))
+                           .arg(text(why)));
+    };
+    switch (result.outcome) {
+    case MemoryFetch::Outcome::Cancelled:
         // The stream stays: it is all the user has of this job.
         end(JobState::Cancelled);
         return;
-    }
-    if (result.status != TransferResult::Status::Saved) {
+    case MemoryFetch::Outcome::TooLarge:
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is larger than 16 MB"));
+        return;
+    case MemoryFetch::Outcome::TimedOut:
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture took too long to arrive"));
+        return;
+    case MemoryFetch::Outcome::Failed:
         convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: %1"))
                            .arg(result.reason));
         return;
+    case MemoryFetch::Outcome::Fetched:
+        break;
     }
-    // Real covers are well under this; anything larger is no cover.
-    const qint64 maxCoverBytes = 16 * 1024 * 1024;
-    QFile picture(result.path);
-    QByteArray bytes;
-    if (picture.size() <= maxCoverBytes && picture.open(QIODevice::ReadOnly))
-        bytes = picture.readAll();
-    picture.remove();
-    CoverPicture made = CoverPicture::fromBytes(bytes);
+    CoverPicture made = CoverPicture::fromBytes(result.bytes);
     using Outcome = CoverPicture::Outcome;
     switch (made.outcome) {
     case Outcome::Usable:
@@ -258,18 +288,14 @@ void DownloadJob::coverEnded(const QString &video, const TransferResult &result)
         convert(video);
         return;
     case Outcome::NotAPicture:
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
-                                                        "picture is not JPEG, PNG or WebP")));
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is not JPEG, PNG or WebP"));
         return;
     case Outcome::NoWebpSupport:
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik",
-                                              "The music file has no cover art: the picture is "
-                                              "WebP, and Qt's WebP image plugin is not installed "
-                                              "(qt6-image-formats-plugins)")));
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the picture is WebP, and Qt's WebP image plugin is "
+                                            "not installed (qt6-image-formats-plugins)"));
         return;
     case Outcome::Unreadable:
-        convert(video, text(QT_TRANSLATE_NOOP("Tolvik", "The music file has no cover art: the "
-                                                        "WebP picture cannot be read")));
+        noCover(QT_TRANSLATE_NOOP("Tolvik", "the WebP picture cannot be read"));
         return;
     }
 }
@@ -277,8 +303,15 @@ void DownloadJob::coverEnded(const QString &video, const TransferResult &result)
 void DownloadJob::convert(const QString &video, const QString &note) {
     state_ = JobState::Converting;
     emit stageBegun(JobState::Converting);
-    MusicConversion conversion;
-    conversion.run(MediaPath::converterPath(video), request.cut, tags);
+    connect(
+        conversion, &BackgroundConversion::finished, this,
+        [this, video, note](const MusicConversion &done) { converted(video, note, done); },
+        Qt::SingleShotConnection);
+    conversion->start(InputKind::Mp4, video, request.cut, tags);
+}
+
+void DownloadJob::converted(const QString &video, const QString &note,
+                            const MusicConversion &conversion) {
     if (!conversion.succeeded()) {
         // The video stays: it is all the user has of this job.
         end(JobState::ErrorConverting, ConverterMessages::outcome(conversion));
@@ -297,5 +330,10 @@ void DownloadJob::rename(const QString &name) {
 
 void DownloadJob::end(JobState state, const QString &reason) {
     state_ = state;
-    emit ended(state, reason);
+    QStringList told{reason};
+    // Left-out headers may be why a server refused; a cancelled job needs no reason.
+    if (state != JobState::Cancelled)
+        told.append(requestNote);
+    told.removeAll(QString());
+    emit ended(state, told.join(QLatin1String("; ")));
 }
