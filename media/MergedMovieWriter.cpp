@@ -10,26 +10,12 @@
 namespace {
 constexpr uint64_t max32 = UINT32_MAX;
 
-// A time field of 32 bits in version 0 and 64 in version 1.
-void putTime(BoxWriter &out, bool wide, uint64_t value) {
-    if (wide)
-        out.put64(value);
-    else
-        out.put32(uint32_t(value));
-}
-
 // Creation and modification times are left zero: the merge adds nothing of its own.
-void openTimed(BoxWriter &out, const char *type, uint32_t flags, bool wide) {
-    out.openFull(type, flags, wide ? 1 : 0);
-    putTime(out, wide, 0);
-    putTime(out, wide, 0);
-}
-
 void writeMovieHeader(BoxWriter &out, uint32_t timescale, uint64_t duration, uint32_t nextTrack) {
     const bool wide = duration > max32;
-    openTimed(out, "mvhd", 0, wide);
+    out.openTimed("mvhd", 0, wide, 0);
     out.put32(timescale);
-    putTime(out, wide, duration);
+    out.putTime(duration, wide);
     out.put32(0x00010000); // rate 1.0
     out.put16(0x0100);     // volume 1.0
     out.zeros(2 + 8);
@@ -45,10 +31,10 @@ void writeMovieHeader(BoxWriter &out, uint32_t timescale, uint64_t duration, uin
 void writeTrackHeader(BoxWriter &out, const MergedTrack &track, uint32_t trackId) {
     const uint64_t duration = track.duration;
     const bool wide = duration > max32;
-    openTimed(out, "tkhd", 0x000003, wide); // enabled, in the movie
+    out.openTimed("tkhd", 0x000003, wide, 0); // enabled, in the movie
     out.put32(trackId);
     out.put32(0);
-    putTime(out, wide, duration);
+    out.putTime(duration, wide);
     const Mp4Box source = track.source->trak().child("tkhd");
     if (source.contentSize() >= 4 + 20 + 60) {
         out.bytes(source.content() + source.contentSize() - 60, 60);
@@ -66,8 +52,8 @@ void writeEditList(BoxWriter &out, const MergedTrack &track) {
     out.openFull("elst", 0, wide ? 1 : 0);
     out.put32(uint32_t(track.edits.size()));
     for (const Mp4Track::Edit &edit : track.edits) {
-        putTime(out, wide, edit.duration);
-        putTime(out, wide, uint64_t(edit.mediaTime));
+        out.putTime(edit.duration, wide);
+        out.putTime(uint64_t(edit.mediaTime), wide);
         out.put32(0x00010000); // rate 1.0
     }
     out.close();
@@ -86,9 +72,9 @@ uint16_t languageOf(const Mp4Track &source) {
 void writeMediaHeader(BoxWriter &out, const MergedTrack &track) {
     const uint64_t duration = track.mediaDuration();
     const bool wide = duration > max32;
-    openTimed(out, "mdhd", 0, wide);
+    out.openTimed("mdhd", 0, wide, 0);
     out.put32(track.source->timescale());
-    putTime(out, wide, duration);
+    out.putTime(duration, wide);
     out.put16(languageOf(*track.source));
     out.put16(0);
     out.close();

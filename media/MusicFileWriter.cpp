@@ -116,35 +116,17 @@ void writeMetadata(BoxWriter &out, const MusicTags &tags) {
     out.close();
 }
 
-// Times and durations take 64 bits (version 1 boxes) when a duration does not fit 32.
-struct TimeWidth {
-    bool wide;
-    uint8_t version() const { return wide ? 1 : 0; }
-    void put(BoxWriter &out, uint64_t value) const {
-        if (wide)
-            out.put64(value);
-        else
-            out.put32(uint32_t(value));
-    }
-};
-
-// Creation and modification time.
-void writeStamps(BoxWriter &out, TimeWidth width, uint32_t stamp) {
-    width.put(out, stamp);
-    width.put(out, stamp);
-}
-
 // One edit that plays the samples from skip on for length units, when that is not simply
 // all of them.
 void writeEditList(BoxWriter &out, const SampleTable &table, uint64_t duration) {
     if (table.skip == 0 && table.length == duration)
         return;
-    const TimeWidth width{table.length > UINT32_MAX || table.skip > INT32_MAX};
+    const bool wide = table.length > UINT32_MAX || table.skip > INT32_MAX;
     out.open("edts");
-    out.openFull("elst", 0, width.version());
+    out.openFull("elst", 0, wide ? 1 : 0);
     out.put32(1);
-    width.put(out, table.length);
-    width.put(out, table.skip);
+    out.putTime(table.length, wide);
+    out.putTime(table.skip, wide);
     out.put32(0x00010000); // rate 1.0
     out.close();
     out.close();
@@ -214,7 +196,8 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     }
     if (mediaSize > UINT32_MAX || table.skip + table.length > duration)
         return false;
-    const TimeWidth width{duration > UINT32_MAX};
+    // Times and durations take 64 bits when a duration does not fit 32.
+    const bool wide = duration > UINT32_MAX;
     const uint32_t stamp = uint32_t(creationTime + mediaEpochOffset);
     // Movie and track last as long as the audio played; the media as long as stored.
     const uint64_t played = table.length;
@@ -233,10 +216,9 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
 
     out.open("moov");
-    out.openFull("mvhd", 0, width.version());
-    writeStamps(out, width, stamp);
+    out.openTimed("mvhd", 0, wide, stamp);
     out.put32(table.timescale);
-    width.put(out, played);
+    out.putTime(played, wide);
     out.put32(0x00010000);
     out.put16(0x0100);
     out.zeros(2 + 8);
@@ -246,11 +228,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
 
     out.open("trak");
-    out.openFull("tkhd", 0x000001, width.version());
-    writeStamps(out, width, stamp);
+    out.openTimed("tkhd", 0x000001, wide, stamp);
     out.put32(1);
     out.put32(0);
-    width.put(out, played);
+    out.putTime(played, wide);
     out.zeros(8 + 2 + 2);
     out.put16(0x0100);
     out.put16(0);
@@ -261,10 +242,9 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     writeEditList(out, table, duration);
 
     out.open("mdia");
-    out.openFull("mdhd", 0, width.version());
-    writeStamps(out, width, stamp);
+    out.openTimed("mdhd", 0, wide, stamp);
     out.put32(table.timescale);
-    width.put(out, duration);
+    out.putTime(duration, wide);
     out.put16(0x15C7); // "eng"
     out.put16(0);
     out.close();
