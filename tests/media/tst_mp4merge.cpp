@@ -359,6 +359,11 @@ void TestMp4Merge::refusals_data() {
     QTest::newRow("no audio file")
         << "video.mp4"
         << "missing.m4a" << R::InputUnreadable << MergeInput::Audio << "";
+    QTest::newRow("video is a folder")
+        << "."
+        << "audio.m4a" << R::InputIsFolder << MergeInput::Video << "";
+    QTest::newRow("audio is a folder") << "video.mp4"
+                                       << "." << R::InputIsFolder << MergeInput::Audio << "";
 }
 
 void TestMp4Merge::refusals() {

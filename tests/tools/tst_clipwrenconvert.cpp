@@ -323,6 +323,11 @@ void TestClipwrenConvert::merges_data() {
                                   << "video.mp4\tThe audio file is not an MP4 file !\n";
     QTest::newRow("missing video") << QStringList{"--merge", "missing.mp4", "audio.m4a"} << 1
                                    << "missing.mp4\tUnable to read the video file !\n";
+    QTest::newRow("audio is a folder") << QStringList{"--merge", "video.mp4", "folder.m4a"} << 1
+                                       << "video.mp4\tThe audio file is a folder !\n";
+    QTest::newRow("name with a line break")
+        << QStringList{"--merge", "video.mp4", "audio.m4a", "-o", "two\nlines.mp4"} << 0
+        << "two\\nlines.mp4\tMerge successful !\n";
 }
 
 void TestClipwrenConvert::merges() {
@@ -334,6 +339,7 @@ void TestClipwrenConvert::merges() {
     copied(dir, "video.mp4", "video.mp4");
     copied(dir, "audio.m4a", "audio.m4a");
     copied(dir, "av.flv", "av.flv");
+    QVERIFY(QDir(dir.path()).mkdir("folder.m4a"));
     QFile taken(dir.filePath("taken.mp4"));
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.write("keep me");
@@ -354,7 +360,8 @@ void TestClipwrenConvert::merges() {
         QCOMPARE(written, QStringList());
         return;
     }
-    QCOMPARE(written, QStringList{expected.section('\t', 0, 0)});
+    // The printed name has its line break escaped; the file has it as it is.
+    QCOMPARE(written, QStringList{expected.section('\t', 0, 0).replace("\\n", "\n")});
     const Probe out = probe(dir.filePath(written.front()));
     QCOMPARE(out.streams, (QStringList{"video/h264/", "audio/aac/44100"}));
     QCOMPARE(out.packets, probe(source("audio.m4a")).packets);
