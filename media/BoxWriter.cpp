@@ -41,6 +41,19 @@ void BoxWriter::openFull(const char *type, uint32_t flags, uint8_t version) {
     put32(uint32_t(version) << 24 | (flags & 0xFFFFFF));
 }
 
+void BoxWriter::putTime(uint64_t value, bool wide) {
+    if (wide)
+        put64(value);
+    else
+        put32(uint32_t(value));
+}
+
+void BoxWriter::openTimed(const char *type, uint32_t flags, bool wide, uint64_t stamp) {
+    openFull(type, flags, wide ? 1 : 0);
+    putTime(stamp, wide);
+    putTime(stamp, wide);
+}
+
 void BoxWriter::close() {
     const size_t start = open_.back();
     open_.pop_back();

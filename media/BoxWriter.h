@@ -16,6 +16,11 @@ public:
     void zeros(size_t length);
     void open(const char *type);
     void openFull(const char *type, uint32_t flags, uint8_t version = 0);
+    // Times and durations take 64 bits in a version 1 box (wide), 32 in version 0.
+    void putTime(uint64_t value, bool wide);
+    // A full box that starts with its creation and modification time (mvhd, tkhd, mdhd),
+    // both stamp, in version 1 when wide.
+    void openTimed(const char *type, uint32_t flags, bool wide, uint64_t stamp);
     void close();
 
     // Makes room for that many bytes in all, so that a large box is not copied as it grows.

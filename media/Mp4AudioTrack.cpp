@@ -4,7 +4,6 @@
 #include "BigEndian.h"
 #include "MusicFileWriter.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -147,6 +146,7 @@ ConversionResult Mp4AudioTrack::find(const Mp4Box &moov) {
     if (!chosen)
         return encrypted ? ConversionResult::Encrypted : ConversionResult::NoAac;
     findEntry(chosen, encrypted);
+    trak_ = chosen;
     if (!time_.read(chosen, movieTimescale))
         return ConversionResult::DamagedIndex;
     fragmented_ = bool(moov.child("mvex"));
@@ -190,26 +190,6 @@ bool Mp4AudioTrack::findEntry(const Mp4Box &trak, bool &encrypted) {
     return false;
 }
 
-void Mp4AudioTrack::readDefaults(const Mp4Box &moov) {
-    defaults_.clear();
-    const Mp4Box mvex = moov.child("mvex");
-    for (int n = 1;; ++n) {
-        const Mp4Box trex = mvex.child("trex", 0, n);
-        if (!trex)
-            return;
-        if (trex.contentSize() >= 24)
-            defaults_.push_back({readBe32(trex.content() + 4), readBe32(trex.content() + 8),
-                                 readBe32(trex.content() + 12), readBe32(trex.content() + 16)});
-    }
-}
-
-Mp4AudioTrack::Defaults Mp4AudioTrack::defaultsOf(uint32_t trackId) const {
-    for (const Defaults &defaults : defaults_)
-        if (defaults.trackId == trackId)
-            return defaults;
-    return Defaults{trackId, 1, 0, 0};
-}
-
 void Mp4AudioTrack::readTags(const Mp4Box &moov) {
     const Mp4Box ilst = moov.child("udta").child("meta", 0).child("ilst", 4);
     tags_.title = itemText(ilst, "\xA9nam");
@@ -224,131 +204,4 @@ void Mp4AudioTrack::readTags(const Mp4Box &moov) {
         tags_.cover.assign(cover.begin(), cover.end());
         tags_.coverKind = MusicTags::coverKindOf(tags_.cover);
     }
-}
-
-namespace {
-// Sample sizes from stsz (one size for all, or 32 bits each) or stz2 (4, 8 or 16 bits each).
-class SampleSizes {
-public:
-    explicit SampleSizes(const Mp4Box &stbl) {
-        box_ = stbl.child("stsz");
-        if (box_) {
-            if (box_.contentSize() < 12)
-                return;
-            constant_ = readBe32(box_.content() + 4);
-            bits_ = constant_ ? 0 : 32;
-        } else {
-            box_ = stbl.child("stz2");
-            if (box_.contentSize() < 12)
-                return;
-            bits_ = box_.content()[7];
-            if (bits_ != 4 && bits_ != 8 && bits_ != 16)
-                return;
-        }
-        count_ = readBe32(box_.content() + 8);
-        valid_ = box_.contentSize() - 12 >= (uint64_t(count_) * bits_ + 7) / 8;
-    }
-    bool valid() const { return valid_; }
-    uint32_t count() const { return count_; }
-    uint32_t constant() const { return constant_; }
-    uint32_t at(uint32_t sample) const {
-        const uint8_t *table = box_.content() + 12;
-        switch (bits_) {
-        case 0:
-            return constant_;
-        case 4:
-            return sample % 2 ? table[sample / 2] & 0xF : table[sample / 2] >> 4;
-        case 8:
-            return table[sample];
-        case 16:
-            return uint32_t(table[2 * sample]) << 8 | table[2 * sample + 1];
-        default:
-            return readBe32(table + 4 * uint64_t(sample));
-        }
-    }
-
-private:
-    Mp4Box box_;
-    uint32_t constant_ = 0;
-    uint32_t bits_ = 0;
-    uint32_t count_ = 0;
-    bool valid_ = false;
-};
-} // namespace
-
-ConversionResult Mp4AudioTrack::readSamples(uint64_t fileSize, std::vector<Sample> &samples,
-                                            ConversionDetail &detail) const {
-    const Mp4Box stts = stbl_.child("stts");
-    const Mp4Box stsc = stbl_.child("stsc");
-    const SampleSizes sizes(stbl_);
-    Mp4Box stco = stbl_.child("stco");
-    const bool wideOffsets = !stco;
-    if (wideOffsets)
-        stco = stbl_.child("co64");
-    if (!stts || !stsc || !stco)
-        // The samples are all in fragments.
-        return fragmented_ ? ConversionResult::Ready : ConversionResult::DamagedIndex;
-    const uint64_t offsetSize = wideOffsets ? 8 : 4;
-    if (!stts.holdsTable(4, 8) || !stsc.holdsTable(4, 12) || !stco.holdsTable(4, offsetSize) ||
-        !sizes.valid())
-        return ConversionResult::DamagedIndex;
-    const uint32_t sampleCount = sizes.count();
-    // A constant size may not make more samples than the file can hold.
-    if (uint64_t(sampleCount) * sizes.constant() > fileSize)
-        return ConversionResult::DamagedIndex;
-
-    // Sizes from a table bound the count by the index already in memory; a constant size
-    // does not.
-    if (sizes.constant() == 0)
-        samples.reserve(sampleCount);
-    const uint32_t runs = readBe32(stsc.content() + 4);
-    const uint32_t chunks = readBe32(stco.content() + 4);
-    const uint32_t timeRuns = readBe32(stts.content() + 4);
-    uint32_t timeRun = 0;
-    uint32_t leftInTimeRun = 0;
-    uint32_t sample = 0;
-    uint64_t announced = 0;
-    for (uint32_t run = 0; run < runs && sample < sampleCount; ++run) {
-        const uint8_t *entry = stsc.content() + 8 + 12 * run;
-        // The first run covers chunk 1 whatever it says.
-        const uint32_t firstChunk = run == 0 ? 1 : readBe32(entry);
-        const uint32_t perChunk = readBe32(entry + 4);
-        // Samples of another sample entry (an encrypted one) are not the music.
-        const bool wanted = readBe32(entry + 8) == entryIndex_;
-        const uint32_t nextFirst = run + 1 < runs ? readBe32(entry + 12) : chunks + 1;
-        if (nextFirst <= firstChunk || nextFirst > chunks + 1)
-            return ConversionResult::DamagedIndex;
-        for (uint32_t chunk = firstChunk; chunk < nextFirst && sample < sampleCount; ++chunk) {
-            const uint8_t *at = stco.content() + 8 + offsetSize * (chunk - 1);
-            uint64_t offset = wideOffsets ? readBe64(at) : readBe32(at);
-            for (uint32_t i = 0; i < perChunk && sample < sampleCount; ++i, ++sample) {
-                while (leftInTimeRun == 0) {
-                    if (timeRun == timeRuns)
-                        return ConversionResult::DamagedIndex;
-                    leftInTimeRun = readBe32(stts.content() + 8 + 8 * timeRun);
-                    ++timeRun;
-                }
-                --leftInTimeRun;
-                const uint32_t duration = readBe32(stts.content() + 8 + 8 * (timeRun - 1) + 4);
-                const uint32_t size = sizes.at(sample);
-                if (offset > UINT64_MAX - size)
-                    return ConversionResult::DamagedIndex;
-                announced = std::max(announced, offset + size);
-                if (wanted)
-                    samples.push_back({offset, size, duration, i == 0});
-                offset += size;
-            }
-        }
-    }
-    if (sample != sampleCount)
-        return ConversionResult::DamagedIndex;
-    const auto missing = std::find_if(samples.begin(), samples.end(), [&](const Sample &frame) {
-        return frame.offset + frame.size > fileSize;
-    });
-    if (missing == samples.end())
-        return ConversionResult::Ready;
-    detail.bytesPresent = fileSize;
-    detail.bytesAnnounced = announced;
-    samples.erase(missing, samples.end());
-    return samples.empty() ? ConversionResult::CutShort : ConversionResult::PartialCutShort;
 }

@@ -38,12 +38,14 @@ public:
     // The file actually written; empty when none was.
     const std::string &outputPath() const { return outputPath_; }
     static std::string nextFreeName(const std::string &path);
+    // The image of the input's moov box. Ready; NotThisFormat when the input is no MP4;
+    // CutShort, with detail set, when it ends before any moov; DamagedIndex when it has none.
+    static ConversionResult readMovie(ByteSource &input, std::vector<uint8_t> &moov,
+                                      ConversionDetail &detail);
 
 private:
     static ConversionResult prepare(ByteSource &input, const ConversionRequest &request,
                                     MusicFileParts &parts, ConversionDetail &detail);
-    static ConversionResult readMovie(ByteSource &input, std::vector<uint8_t> &moov,
-                                      ConversionDetail &detail);
 
     Clock clock_;
     ConversionResult result_ = ConversionResult::NotRun;

@@ -19,6 +19,8 @@ constexpr uint32_t sampleDurationPresent = 0x000100;
 constexpr uint32_t sampleSizePresent = 0x000200;
 constexpr uint32_t sampleFlagsPresent = 0x000400;
 constexpr uint32_t compositionOffsetPresent = 0x000800;
+// sample flags
+constexpr uint32_t nonSyncSample = 0x010000;
 
 // Reads the 32-bit fields of a box one after another, within its content.
 class Fields {
@@ -44,8 +46,8 @@ private:
 };
 } // namespace
 
-ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track,
-                                    Mp4Timeline &timeline, std::vector<Sample> &samples) {
+ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4Track &track, Mp4Timeline &timeline,
+                                    std::vector<Sample> &samples) {
     TopLevelBoxes boxes(file);
     TopLevelBoxes::Box box;
     std::vector<uint8_t> image;
@@ -81,7 +83,7 @@ ConversionResult Mp4Fragments::read(ByteSource &file, const Mp4AudioTrack &track
 }
 
 bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, uint64_t fileSize,
-                                     uint64_t &dataEnd, const Mp4AudioTrack &track,
+                                     uint64_t &dataEnd, const Mp4Track &track,
                                      Mp4Timeline &timeline, bool &wanted,
                                      std::vector<Sample> &samples) {
     const Mp4Box tfhd = traf.child("tfhd");
@@ -90,11 +92,12 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
         return false;
     const uint32_t flags = header.next32() & 0xFFFFFF;
     const uint32_t trackId = header.next32();
-    const Mp4AudioTrack::Defaults defaults = track.defaultsOf(trackId);
+    const Mp4Track::Defaults defaults = track.defaultsOf(trackId);
     uint32_t descriptionIndex = defaults.descriptionIndex;
     uint64_t base = flags & defaultBaseIsMoof ? moofOffset : dataEnd;
     uint32_t defaultDuration = defaults.duration;
     uint32_t defaultSize = defaults.size;
+    uint32_t defaultFlags = defaults.flags;
     if (flags & baseDataOffsetPresent) {
         if (!header.has(8))
             return false;
@@ -113,6 +116,8 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
             defaultDuration = value;
         else if (flag == defaultSizePresent)
             defaultSize = value;
+        else
+            defaultFlags = value;
     }
     // Samples of another sample entry (an encrypted one) are not the music.
     wanted = trackId == track.trackId() && descriptionIndex == track.entryIndex();
@@ -148,10 +153,11 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
                 return false;
             position = base + uint64_t(offset);
         }
+        uint32_t firstFlags = defaultFlags;
         if (runFlags & firstSampleFlagsPresent) {
             if (!fields.has(4))
                 return false;
-            fields.next32();
+            firstFlags = fields.next32();
         }
         uint64_t perSample = 0;
         for (uint32_t flag : {sampleDurationPresent, sampleSizePresent, sampleFlagsPresent,
@@ -164,13 +170,16 @@ bool Mp4Fragments::readTrackFragment(const Mp4Box &traf, uint64_t moofOffset, ui
             const uint32_t duration =
                 runFlags & sampleDurationPresent ? fields.next32() : defaultDuration;
             const uint32_t size = runFlags & sampleSizePresent ? fields.next32() : defaultSize;
-            if (runFlags & sampleFlagsPresent)
-                fields.next32();
-            if (runFlags & compositionOffsetPresent)
-                fields.next32();
+            const uint32_t sampleFlags = runFlags & sampleFlagsPresent ? fields.next32()
+                                         : i == 0                      ? firstFlags
+                                                                       : defaultFlags;
+            // Signed in version 1, and never past 31 bits in version 0 in practice.
+            const int32_t compositionOffset =
+                runFlags & compositionOffsetPresent ? int32_t(fields.next32()) : 0;
             if (position > UINT64_MAX - size)
                 return false;
-            samples.push_back({position, size, duration, i == 0});
+            samples.push_back({position, size, duration, i == 0, !(sampleFlags & nonSyncSample),
+                               compositionOffset});
             position += size;
         }
     }

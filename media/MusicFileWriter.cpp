@@ -2,6 +2,7 @@
 
 #include "AacConfig.h"
 #include "BoxWriter.h"
+#include "SampleBoxes.h"
 
 #include <cstring>
 
@@ -55,49 +56,6 @@ uint32_t fitAtCharacter(const char *text, uint32_t length, uint32_t room) {
 void writeMatrix(BoxWriter &out) {
     for (uint32_t value : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u})
         out.put32(value);
-}
-
-void writeTimeToSample(BoxWriter &out, const std::vector<Sample> &samples) {
-    std::vector<std::pair<uint32_t, uint32_t>> runs; // count, duration
-    for (const Sample &sample : samples) {
-        if (runs.empty() || runs.back().second != sample.duration)
-            runs.push_back({0, sample.duration});
-        ++runs.back().first;
-    }
-    out.openFull("stts", 0);
-    out.put32(uint32_t(runs.size()));
-    for (const auto &run : runs) {
-        out.put32(run.first);
-        out.put32(run.second);
-    }
-    out.close();
-}
-
-// Runs of chunks with the same number of samples, closed by an entry for the last chunk.
-void writeSampleToChunk(BoxWriter &out, const std::vector<Chunk> &chunks) {
-    std::vector<std::pair<uint32_t, uint32_t>> runs; // first chunk, samples per chunk
-    for (uint32_t c = 0; c < chunks.size(); ++c)
-        if (runs.empty() || runs.back().second != chunks[c].samples)
-            runs.push_back({c + 1, chunks[c].samples});
-    if (!runs.empty() && runs.back().first != chunks.size())
-        runs.push_back({uint32_t(chunks.size()), chunks.back().samples});
-    out.openFull("stsc", 0);
-    out.put32(uint32_t(runs.size()));
-    for (const auto &run : runs) {
-        out.put32(run.first);
-        out.put32(run.second);
-        out.put32(1);
-    }
-    out.close();
-}
-
-void writeSampleSizes(BoxWriter &out, const std::vector<Sample> &samples) {
-    out.openFull("stsz", 0);
-    out.put32(0);
-    out.put32(uint32_t(samples.size()));
-    for (const Sample &sample : samples)
-        out.put32(sample.size);
-    out.close();
 }
 
 void writeItem(BoxWriter &out, const char *type, uint32_t dataType, const void *bytes,
@@ -169,35 +127,17 @@ void writeMetadata(BoxWriter &out, const MusicTags &tags) {
     out.close();
 }
 
-// Times and durations take 64 bits (version 1 boxes) when a duration does not fit 32.
-struct TimeWidth {
-    bool wide;
-    uint8_t version() const { return wide ? 1 : 0; }
-    void put(BoxWriter &out, uint64_t value) const {
-        if (wide)
-            out.put64(value);
-        else
-            out.put32(uint32_t(value));
-    }
-};
-
-// Creation and modification time.
-void writeStamps(BoxWriter &out, TimeWidth width, uint32_t stamp) {
-    width.put(out, stamp);
-    width.put(out, stamp);
-}
-
 // One edit that plays the samples from skip on for length units, when that is not simply
 // all of them.
 void writeEditList(BoxWriter &out, const SampleTable &table, uint64_t duration) {
     if (table.skip == 0 && table.length == duration)
         return;
-    const TimeWidth width{table.length > UINT32_MAX || table.skip > INT32_MAX};
+    const bool wide = table.length > UINT32_MAX || table.skip > INT32_MAX;
     out.open("edts");
-    out.openFull("elst", 0, width.version());
+    out.openFull("elst", 0, wide ? 1 : 0);
     out.put32(1);
-    width.put(out, table.length);
-    width.put(out, table.skip);
+    out.putTime(table.length, wide);
+    out.putTime(table.skip, wide);
     out.put32(0x00010000); // rate 1.0
     out.close();
     out.close();
@@ -267,7 +207,8 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     }
     if (mediaSize > UINT32_MAX || table.skip + table.length > duration)
         return false;
-    const TimeWidth width{duration > UINT32_MAX};
+    // Times and durations take 64 bits when a duration does not fit 32.
+    const bool wide = duration > UINT32_MAX;
     const uint32_t stamp = uint32_t(creationTime + mediaEpochOffset);
     // Movie and track last as long as the audio played; the media as long as stored.
     const uint64_t played = table.length;
@@ -286,10 +227,9 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
 
     out.open("moov");
-    out.openFull("mvhd", 0, width.version());
-    writeStamps(out, width, stamp);
+    out.openTimed("mvhd", 0, wide, stamp);
     out.put32(table.timescale);
-    width.put(out, played);
+    out.putTime(played, wide);
     out.put32(0x00010000);
     out.put16(0x0100);
     out.zeros(2 + 8);
@@ -299,11 +239,10 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
 
     out.open("trak");
-    out.openFull("tkhd", 0x000001, width.version());
-    writeStamps(out, width, stamp);
+    out.openTimed("tkhd", 0x000001, wide, stamp);
     out.put32(1);
     out.put32(0);
-    width.put(out, played);
+    out.putTime(played, wide);
     out.zeros(8 + 2 + 2);
     out.put16(0x0100);
     out.put16(0);
@@ -314,10 +253,9 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     writeEditList(out, table, duration);
 
     out.open("mdia");
-    out.openFull("mdhd", 0, width.version());
-    writeStamps(out, width, stamp);
+    out.openTimed("mdhd", 0, wide, stamp);
     out.put32(table.timescale);
-    width.put(out, duration);
+    out.putTime(duration, wide);
     out.put16(0x15C7); // "eng"
     out.put16(0);
     out.close();
@@ -340,9 +278,9 @@ bool MusicFileWriter::write(const SampleTable &table, const MusicTags &tags, Bra
     out.close();
     out.open("stbl");
     out.bytes(table.description.data(), table.description.size());
-    writeTimeToSample(out, table.samples);
-    writeSampleToChunk(out, chunks);
-    writeSampleSizes(out, table.samples);
+    SampleBoxes::timeToSample(out, table.samples);
+    SampleBoxes::sampleToChunk(out, chunks);
+    SampleBoxes::sampleSizes(out, table.samples);
     out.openFull("stco", 0);
     out.put32(uint32_t(chunks.size()));
     const size_t offsetsAt = out.size();

@@ -7,15 +7,19 @@ std::string OutputName::next(const std::string &path) {
 }
 
 std::string OutputName::musicFileFor(const std::string &inputPath) {
+    return withExtension(inputPath, "m4a");
+}
+
+std::string OutputName::withExtension(const std::string &inputPath, const char *extension) {
     const size_t nameStart = inputPath.find_last_of("/\\");
     const size_t dot = inputPath.rfind('.');
     if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart))
-        return inputPath + ".m4a";
-    return inputPath.substr(0, dot + 1) + "m4a";
+        return inputPath + '.' + extension;
+    return inputPath.substr(0, dot + 1) + extension;
 }
 
 bool OutputName::firstFree(OutputFile &file, OutputFile::Naming (OutputFile::*step)(const char *),
-                           std::string &path) {
+                           std::string &path, Next next) {
     for (;;) {
         switch ((file.*step)(path.c_str())) {
         case OutputFile::Naming::Done:

@@ -16,21 +16,26 @@ public:
     // followed by "m4a"; ".m4a" is appended when the file name has no ".". Dots in folder
     // names never count, so the music file lands next to its input.
     static std::string musicFileFor(const std::string &inputPath);
+    // The same with another extension.
+    static std::string withExtension(const std::string &inputPath, const char *extension);
 
-    // Writes a new file and names it the first free name from path on. It is written under
-    // the temporary name of the first name from path on that is neither taken nor being
-    // written. write(sink) returns a conversion result; one that writes no music file, or a
-    // failed store, removes the file again, so a failed conversion leaves nothing behind.
-    // path ends as the name written, or empty.
-    template <class Write> static ConversionResult writeFree(std::string &path, Write &&write) {
+    // Writes a new file and names it the first free name from path on, candidates coming
+    // from next. It is written under the temporary name of the first name from path on that
+    // is neither taken nor being written. write(sink) returns a conversion result; one that
+    // writes no music file, or a failed store, removes the file again, so a failed
+    // conversion leaves nothing behind. path ends as the name written, or empty.
+    using Next = std::string (*)(const std::string &path);
+    template <class Write>
+    static ConversionResult writeFree(std::string &path, Write &&write,
+                                      Next next = &OutputName::next) {
         OutputFile output;
-        if (!firstFree(output, &OutputFile::create, path)) {
+        if (!firstFree(output, &OutputFile::create, path, next)) {
             path.clear();
             return ConversionResult::OutputUnwritable;
         }
         ConversionResult result = write(output);
         if (writesMusicFile(result) &&
-            !(output.finish() && firstFree(output, &OutputFile::name, path)))
+            !(output.finish() && firstFree(output, &OutputFile::name, path, next)))
             result = ConversionResult::OutputUnwritable;
         if (!writesMusicFile(result)) {
             output.discard();
@@ -40,8 +45,8 @@ public:
     }
 
 private:
-    // Takes the step with path and the names after it until it is done there; false when
-    // it fails.
+    // Takes the step with path and the names after it by next until it is done there;
+    // false when it fails.
     static bool firstFree(OutputFile &file, OutputFile::Naming (OutputFile::*step)(const char *),
-                          std::string &path);
+                          std::string &path, Next next);
 };

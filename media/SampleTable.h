@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-// One AAC frame of an input, where it lies and how long it plays.
+// One frame of an input, where it lies and how long it plays.
 struct Sample {
     uint64_t offset;
     uint32_t size;
@@ -11,6 +11,10 @@ struct Sample {
     uint32_t duration;
     // The first of a run of samples stored back to back (a chunk of the input).
     bool chunkStart;
+    // A frame decodes on its own (always so for audio).
+    bool sync = true;
+    // Shown this long after it is decoded (video frames reordered by B-frames).
+    int32_t compositionOffset = 0;
 };
 
 // The audio a music file is made of, the same for every kind of input.

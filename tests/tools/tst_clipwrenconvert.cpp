@@ -13,6 +13,8 @@ private slots:
     void converts_data();
     void converts();
     void neverReplacesAFile();
+    void merges_data();
+    void merges();
     void sameStemAtOnce();
     void namesStayOnTheirLine_data();
     void namesStayOnTheirLine();
@@ -155,6 +157,10 @@ void TestClipwrenConvert::initTestCase() {
                   "title=Own Title", "-metadata", "artist=Own Artist", source("tagged.mp4")}));
     QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.3:d=1",
                             "-ac", "6", "-c:a", "aac", "-f", "flv", source("surround.flv")}));
+    QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-i", source("av.mp4"), "-an", "-c", "copy",
+                            source("video.mp4")}));
+    QVERIFY(tool("ffmpeg", {"-v", "error", "-y", "-i", source("av.mp4"), "-vn", "-c", "copy",
+                            source("audio.m4a")}));
     QFile text(source("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("hello world, no media in here\n");
@@ -298,6 +304,69 @@ void TestClipwrenConvert::neverReplacesAFile() {
     QCOMPARE(probe(dir.filePath("song(2).m4a")).packets, probe(source("av.flv")).packets);
 }
 
+void TestClipwrenConvert::merges_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected");
+
+    // The video's own name is taken: the next free one is.
+    QTest::newRow("named after the video") << QStringList{"--merge", "video.mp4", "audio.m4a"} << 0
+                                           << "video(1).mp4\tMerge successful !\n";
+    QTest::newRow("named") << QStringList{"--merge", "video.mp4", "audio.m4a", "-o", "both.mp4"}
+                           << 0 << "both.mp4\tMerge successful !\n";
+    QTest::newRow("named before the inputs")
+        << QStringList{"--output", "taken.mp4", "--merge", "video.mp4", "audio.m4a"} << 0
+        << "taken(1).mp4\tMerge successful !\n";
+    QTest::newRow("no video") << QStringList{"--merge", "audio.m4a", "audio.m4a"} << 1
+                              << "audio.m4a\tNo video in the video file !\n";
+    QTest::newRow("audio in FLV") << QStringList{"--merge", "video.mp4", "av.flv"} << 1
+                                  << "video.mp4\tThe audio file is not an MP4 file !\n";
+    QTest::newRow("missing video") << QStringList{"--merge", "missing.mp4", "audio.m4a"} << 1
+                                   << "missing.mp4\tUnable to read the video file !\n";
+    QTest::newRow("audio is a folder") << QStringList{"--merge", "video.mp4", "folder.m4a"} << 1
+                                       << "video.mp4\tThe audio file is a folder !\n";
+    QTest::newRow("name with a line break")
+        << QStringList{"--merge", "video.mp4", "audio.m4a", "-o", "two\nlines.mp4"} << 0
+        << "two\\nlines.mp4\tMerge successful !\n";
+}
+
+void TestClipwrenConvert::merges() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    copied(dir, "video.mp4", "video.mp4");
+    copied(dir, "audio.m4a", "audio.m4a");
+    copied(dir, "av.flv", "av.flv");
+    QVERIFY(QDir(dir.path()).mkdir("folder.m4a"));
+    QFile taken(dir.filePath("taken.mp4"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("keep me");
+    taken.close();
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+
+    const Run run = convert(dir.path(), arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    QVERIFY(taken.open(QIODevice::ReadOnly));
+    QCOMPARE(taken.readAll(), QByteArray("keep me"));
+    QStringList written;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        if (!before.contains(name))
+            written << name;
+    if (exitCode != 0) {
+        // A refused merge leaves nothing behind.
+        QCOMPARE(written, QStringList());
+        return;
+    }
+    // The printed name has its line break escaped; the file has it as it is.
+    QCOMPARE(written, QStringList{expected.section('\t', 0, 0).replace("\\n", "\n")});
+    const Probe out = probe(dir.filePath(written.front()));
+    QCOMPARE(out.streams, (QStringList{"video/h264/", "audio/aac/44100"}));
+    QCOMPARE(out.packets, probe(source("audio.m4a")).packets);
+}
+
 // big.flv and big.mp4 converted by two programs at the same time: each music file is
 // written under a temporary name of its own, and each holds its own input's audio.
 void TestClipwrenConvert::sameStemAtOnce() {
@@ -438,6 +507,14 @@ void TestClipwrenConvert::usageErrors_data() {
     QTest::newRow("unknown option") << QStringList{"--fast", "a.mp4"};
     QTest::newRow("info of two files") << QStringList{"--info", "a.flv", "b.flv"};
     QTest::newRow("info with cut") << QStringList{"--info", "--cut", "0:01-0:02", "a.flv"};
+    QTest::newRow("merge of one file") << QStringList{"--merge", "a.mp4"};
+    QTest::newRow("merge of three files") << QStringList{"--merge", "a.mp4", "a.mp4", "a.mp4"};
+    QTest::newRow("merge with cut")
+        << QStringList{"--merge", "--cut", "0:01-0:02", "a.mp4", "a.mp4"};
+    QTest::newRow("output without merge") << QStringList{"-o", "b.m4a", "a.mp4"};
+    QTest::newRow("output without name") << QStringList{"--merge", "a.mp4", "a.mp4", "-o"};
+    QTest::newRow("output twice") << QStringList{"--merge", "a.mp4", "a.mp4", "-o",
+                                                 "b.mp4",   "-o",    "c.mp4"};
 }
 
 void TestClipwrenConvert::usageErrors() {
@@ -449,7 +526,7 @@ void TestClipwrenConvert::usageErrors() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains("Usage: clipwren-convert"), run.err.constData());
-    QCOMPARE(QDir(dir.path()).entryList({"*.m4a"}, QDir::Files), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.mp4"});
 }
 
 void TestClipwrenConvert::help() {
@@ -458,6 +535,7 @@ void TestClipwrenConvert::help() {
     QVERIFY(run.out.startsWith("Usage: clipwren-convert"));
     QVERIFY(run.out.contains("--cut START-STOP"));
     QVERIFY(run.out.contains("--info"));
+    QVERIFY(run.out.contains("--merge VIDEO AUDIO [-o OUT]"));
 }
 
 void TestClipwrenConvert::info_data() {

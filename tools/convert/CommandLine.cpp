@@ -16,6 +16,14 @@ bool CommandLine::parse(const std::vector<std::string> &arguments) {
             return true;
         } else if (argument == "--info") {
             mode_ = Mode::Info;
+        } else if (argument == "--merge") {
+            mode_ = Mode::Merge;
+        } else if (argument == "-o" || argument == "--output") {
+            if (!output_.empty())
+                return fail(argument + " given twice");
+            if (++i == arguments.size() || arguments[i].empty())
+                return fail(argument + " needs OUT");
+            output_ = arguments[i];
         } else if (argument == "--cut" || argument.rfind("--cut=", 0) == 0) {
             if (hasCut_)
                 return fail("--cut given twice");
@@ -35,7 +43,14 @@ bool CommandLine::parse(const std::vector<std::string> &arguments) {
         }
     }
 
-    if (mode_ == Mode::Info) {
+    if (!output_.empty() && mode_ != Mode::Merge)
+        return fail("-o is for --merge only");
+    if (mode_ == Mode::Merge) {
+        if (hasCut_)
+            return fail("--merge takes no --cut");
+        if (files_.size() != 2)
+            return fail("--merge takes exactly one VIDEO and one AUDIO");
+    } else if (mode_ == Mode::Info) {
         if (hasCut_)
             return fail("--info takes no --cut");
         if (files_.size() != 1)
@@ -55,6 +70,7 @@ const char *CommandLine::usage() {
     // Further forms after "or:", where manual page writers look for them.
     return "Usage: clipwren-convert [--cut START-STOP] FILE...\n"
            "  or:  clipwren-convert --info FILE.flv\n"
+           "  or:  clipwren-convert --merge VIDEO AUDIO [-o OUT]\n"
            "  or:  clipwren-convert --help | --version\n";
 }
 
@@ -76,12 +92,27 @@ std::string CommandLine::help() {
             "                    read as a player shows them. A STOP not after\n"
             "                    START, or a cut without audio, converts nothing.\n"
             "  --info FILE.flv   print the audio format of an FLV file.\n"
+            "  --merge VIDEO AUDIO\n"
+            "                    merge the video of the MP4 file VIDEO and the AAC audio\n"
+            "                    of the MP4 file AUDIO into one MP4 file without\n"
+            "                    re-encoding: every packet is copied as it is, both\n"
+            "                    start together as in their files, and the index comes\n"
+            "                    first, so the file plays while it is being copied.\n"
+            "                    Plain and fragmented (DASH) MP4 files are read. The\n"
+            "                    video must be H.264, H.265, AV1 or VP9; anything that\n"
+            "                    cannot be merged without re-encoding is refused. The\n"
+            "                    merged file is VIDEO's name with the extension mp4,\n"
+            "                    or OUT; an existing file is never replaced: clip(1).mp4,\n"
+            "                    clip(2).mp4, ... are taken instead.\n"
+            "  -o, --output OUT  the merged file's name, with --merge.\n"
             "  --help            print this text.\n"
             "  --version         print the program's version.\n"
             "\n"
             "Prints one line per FILE: the music file written (or the FILE itself\n"
-            "when nothing was written), a tab, and the converter's message. In names,\n"
-            "a backslash is printed as \\\\ and control characters as \\n, \\t, \\r\n"
-            "or \\xHH, so that each stays on its line.\n"
-            "Exit status: 0 every FILE converted, 1 some FILE failed, 2 usage error.\n");
+            "when nothing was written), a tab, and the converter's message; with\n"
+            "--merge one line: the merged file written (or VIDEO), a tab, and the\n"
+            "merge's message. In names, a backslash is printed as \\\\ and control\n"
+            "characters as \\n, \\t, \\r or \\xHH, so that each stays on its line.\n"
+            "Exit status: 0 every FILE converted (or merged), 1 some FILE failed,\n"
+            "2 usage error.\n");
 }

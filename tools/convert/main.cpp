@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 #include "ConversionTexts.h"
 #include "LineText.h"
+#include "MergeTexts.h"
+#include "Mp4Merger.h"
 #include "MusicConversion.h"
 #include "OutputFile.h"
 
@@ -31,6 +33,16 @@ int printFlvInfo(const std::string &path) {
     return 0;
 }
 
+int merge(const std::string &video, const std::string &audio, const std::string &output) {
+    Mp4Merger merger;
+    merger.merge(video.c_str(), audio.c_str(),
+                 (output.empty() ? Mp4Merger::outputFor(video) : output).c_str());
+    const std::string &reported = merger.outputPath().empty() ? video : merger.outputPath();
+    writeLine(LineText::escaped(reported) + '\t' +
+              MergeTexts().result(merger.result(), merger.detail()));
+    return merger.result() == MergeResult::Written ? 0 : 1;
+}
+
 } // namespace
 
 // Paths are taken and printed as the bytes the system gave.
@@ -48,6 +60,8 @@ int main(int argc, char *argv[]) {
         return 2;
     }
 
+    // Ctrl-C leaves no half-written music file or merged file behind.
+    OutputFile::removeTemporaryFilesOnInterrupt();
     switch (commandLine.mode()) {
     case CommandLine::Mode::Help:
         std::fputs(CommandLine::help().c_str(), stdout);
@@ -57,12 +71,12 @@ int main(int argc, char *argv[]) {
         return 0;
     case CommandLine::Mode::Info:
         return printFlvInfo(commandLine.files().front());
+    case CommandLine::Mode::Merge:
+        return merge(commandLine.files()[0], commandLine.files()[1], commandLine.output());
     case CommandLine::Mode::Convert:
         break;
     }
 
-    // Ctrl-C leaves no half-written music file behind.
-    OutputFile::removeTemporaryFilesOnInterrupt();
     const ConversionTexts texts;
     int status = 0;
     std::optional<MusicCut> cut;
