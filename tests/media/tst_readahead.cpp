@@ -216,7 +216,7 @@ void TestReadAhead::inputFileBytes() {
     if (cold)
         QVERIFY(evict(path("noise.bin")));
     InputFile file;
-    QVERIFY(file.open(QFile::encodeName(path("noise.bin")).constData()));
+    QCOMPARE(file.open(QFile::encodeName(path("noise.bin")).constData()), InputFile::Opening::Done);
     QCOMPARE(file.size(), quint64(data_.size()));
     file.willRead(byteRanges(plan));
     QByteArray expected;
@@ -295,7 +295,7 @@ void TestReadAhead::inputFileInOrder() {
     // reads in order: the same bytes, and a plan made afterwards is still followed.
     QVERIFY(evict(path("noise.bin")));
     InputFile file;
-    QVERIFY(file.open(QFile::encodeName(path("noise.bin")).constData()));
+    QCOMPARE(file.open(QFile::encodeName(path("noise.bin")).constData()), InputFile::Opening::Done);
     file.willRead({{0, piece}, {2 * piece, piece}});
     BlockReader blocks(file, size_t(piece / 3));
     QByteArray walked;
@@ -331,7 +331,7 @@ void TestReadAhead::assemblerCopiesRanges_data() {
 void TestReadAhead::assemblerCopiesRanges() {
     QFETCH(Ranges, ranges);
     InputFile file;
-    QVERIFY(file.open(QFile::encodeName(path("noise.bin")).constData()));
+    QCOMPARE(file.open(QFile::encodeName(path("noise.bin")).constData()), InputFile::Opening::Done);
     MusicFileParts parts;
     parts.header.assign(3000, 0x11);
     parts.media = byteRanges(ranges);
