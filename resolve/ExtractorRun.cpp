@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -46,6 +47,8 @@ ExtractorRun::ExtractorRun(const QString &program, const QString &link,
     connect(&process, &QProcess::readyReadStandardOutput, this, &ExtractorRun::readOutput);
     connect(&process, &QProcess::readyReadStandardError, this, &ExtractorRun::readErrors);
     connect(&process, &QProcess::finished, this, &ExtractorRun::exited);
+    connect(&parse, &QFutureWatcher<std::optional<ExtractorInfo>>::finished, this,
+            &ExtractorRun::parsed);
     connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             failedToStart();
@@ -138,7 +141,16 @@ void ExtractorRun::exited(int exitCode, QProcess::ExitStatus exitStatus) {
         end(result);
         return;
     }
-    std::optional<ExtractorInfo> info = ExtractorInfo::fromJson(output);
+    // A long answer takes a while to read: the window goes on meanwhile.
+    parse.setFuture(QtConcurrent::run([answer = std::exchange(output, QByteArray())] {
+        return ExtractorInfo::fromJson(answer);
+    }));
+}
+
+void ExtractorRun::parsed() {
+    if (ended)
+        return;
+    std::optional<ExtractorInfo> info = parse.result();
     if (!info) {
         end(failure(ExtractorResult::Failure::Unreadable,
                     QStringLiteral("the extractor's answer is unreadable")));

@@ -3,6 +3,7 @@
 #include "ExtractorInfo.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -72,6 +73,7 @@ private:
     void readOutput();
     void readErrors();
     void exited(int exitCode, QProcess::ExitStatus exitStatus);
+    void parsed();
     void failedToStart();
     // Kills what still runs and reports result.
     void end(ExtractorResult result);
@@ -83,6 +85,8 @@ private:
     QProcess process;
     QTimer deadline;
     QByteArray output;
+    // The answer is read off the window's thread.
+    QFutureWatcher<std::optional<ExtractorInfo>> parse;
     QByteArray errors; // only the end is kept: the last error is what counts
     bool ended = false;
 };
