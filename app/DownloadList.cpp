@@ -62,10 +62,11 @@ void DownloadList::follow(DownloadInfoBox *box, DownloadJob &job) {
     entry.received = 0;
     entry.total = -1;
     connect(&job, &DownloadJob::named, box, &DownloadInfoBox::settitle);
-    connect(&job, &DownloadJob::stageBegun, box, [box](JobState state) {
+    connect(&job, &DownloadJob::stageBegun, box, [this, box](JobState state) {
         box->setstate(state);
         if (state != JobState::Converting)
             box->restarttimer();
+        summarize();
     });
     connect(&job, &DownloadJob::progress, box, [this, box](qint64 received, qint64 total) {
         box->updateprogress(received, total);
@@ -202,7 +203,8 @@ void DownloadList::summarize() {
     qint64 received = 0, total = 0;
     bool known = true;
     for (const Entry &entry : entries) {
-        if (!entry.running)
+        // Waiting is not running: the window's title counts what is under way.
+        if (!entry.running || entry.box->state() == JobState::Waiting)
             continue;
         ++running;
         received += entry.received;

@@ -32,6 +32,8 @@ DownloadJob::DownloadJob(Downloader &downloader, const Request &request, QObject
     : QObject(parent), downloader(downloader), request(request),
       byExtractor(ExtractorLocator::resolverFor(request.link) ==
                   ExtractorLocator::Resolver::Extractor),
+      // A waiting job is shown by what the user gave.
+      name_(request.videoId.isEmpty() ? request.link : request.videoId),
       conversion(new BackgroundConversion(this)) {}
 
 DownloadJob::~DownloadJob() = default;
