@@ -1,6 +1,8 @@
 #!/bin/sh
 # The window's thread while the MP4 tab converts a large MP4 from a cold cache: the largest
-# delay of a 10 ms timer, beside the conversion's wall time.
+# delay of a 10 ms timer, beside the conversion's wall time. The same measure for a link and
+# its extractor's answer: build as below, then
+#   CLIPWREN_EXTRACTOR=PROGRAM bench/out/build-app/windowlag --link URL
 #
 #   sh bench/app/run.sh [FILE.mp4]
 #
