@@ -17,6 +17,9 @@ public:
           data_(new uint8_t[size_]), output_(output) {}
 
     bool append(const std::vector<uint8_t> &bytes) {
+        // An empty part may have no storage at all.
+        if (bytes.empty())
+            return true;
         if (bytes.size() > room() && !flush())
             return false;
         if (bytes.size() > room())
